@@ -1,0 +1,14 @@
+// What the program is called and how it presents itself; fixed at build time.
+#pragma once
+
+namespace vexa_pdf_reader::identity {
+
+inline constexpr const char* kProductName = "VexaPDF阅读器";
+inline constexpr const char* kEnglishProductName = "Vexa PDF Reader";
+inline constexpr const char* kDescription = "VexaPDF阅读器 - local PDF reader and converter";
+inline constexpr const char* kPackageName = "vexa-pdf-reader";
+inline constexpr const char* kVersion = "1.0.1";
+inline constexpr const char* kIdentifier = "com.vexa.pdfreader";
+inline constexpr const char* kStartFailure = "无法启动VexaPDF阅读器";
+
+}  // namespace vexa_pdf_reader::identity

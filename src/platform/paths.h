@@ -1,0 +1,17 @@
+// The folders the host works with.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace vexa_pdf_reader::platform {
+
+// The folder of the running executable; the converter lives beside it.
+std::expected<std::filesystem::path, std::string> resource_folder();
+// $XDG_DATA_HOME (else ~/.local/share) joined with the application identifier.
+std::expected<std::filesystem::path, std::string> user_data_folder();
+// $TMPDIR, else /tmp.
+std::filesystem::path temp_folder();
+
+}  // namespace vexa_pdf_reader::platform

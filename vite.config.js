@@ -1,0 +1,79 @@
+// The page: one script, one style sheet, pdf.js and its worker, the icon, and
+// pdf.js's resources under /pdfjs/. Names are fixed so that the host's
+// compiled-in file table stays stable from build to build.
+import { cpSync, existsSync, readFileSync } from 'node:fs'
+import { extname, join, normalize, resolve } from 'node:path'
+import { defineConfig } from 'vite'
+import vue from '@vitejs/plugin-vue'
+import { playwright } from '@vitest/browser-playwright'
+
+const pdfjsRoot = resolve(import.meta.dirname, 'node_modules/pdfjs-dist')
+const pdfjsResources = ['cmaps', 'standard_fonts', 'wasm']
+
+// Serves pdf.js's character maps, fonts and decoders during development and
+// copies them next to the built page.
+function pdfjsResourceFiles() {
+  const types = { '.bcmap': 'application/octet-stream', '.pfb': 'application/octet-stream',
+    '.ttf': 'font/ttf', '.wasm': 'application/wasm', '.js': 'text/javascript' }
+  return {
+    name: 'pdfjs-resource-files',
+    configureServer(server) {
+      server.middlewares.use('/pdfjs/', (req, res, next) => {
+        const relative = normalize(decodeURIComponent(req.url.split('?')[0])).replace(/^[/\\]+/, '')
+        const [folder] = relative.split(/[/\\]/)
+        const file = join(pdfjsRoot, relative)
+        if (!pdfjsResources.includes(folder) || !existsSync(file)) return next()
+        res.setHeader('Content-Type', types[extname(file)] ?? 'application/octet-stream')
+        res.end(readFileSync(file))
+      })
+    },
+    writeBundle(options) {
+      for (const folder of pdfjsResources) {
+        cpSync(join(pdfjsRoot, folder), join(options.dir, 'pdfjs', folder), { recursive: true })
+      }
+    },
+  }
+}
+
+export default defineConfig({
+  root: 'ui',
+  base: '/',
+  publicDir: false,
+  plugins: [vue(), pdfjsResourceFiles()],
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    assetsInlineLimit: 0,
+    modulePreload: false,
+    rollupOptions: {
+      output: {
+        entryFileNames: 'assets/app.js',
+        chunkFileNames: (chunk) => (chunk.name === 'pdf' ? 'assets/pdf.js' : 'assets/[name].js'),
+        assetFileNames: (asset) => {
+          const name = asset.names?.[0] ?? asset.name ?? ''
+          if (name.endsWith('.css')) return 'assets/app.css'
+          if (name.includes('pdf.worker')) return 'assets/pdf.worker.js'
+          return 'assets/[name][extname]'
+        },
+        manualChunks: (id) => (id.includes('node_modules/pdfjs-dist/') ? 'pdf' : undefined),
+      },
+    },
+  },
+  test: {
+    root: '.',
+    include: ['ui/**/*.test.js'],
+    browser: {
+      enabled: true,
+      headless: true,
+      provider: playwright({
+        launchOptions: {
+          executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+          args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync'],
+        },
+      }),
+      instances: [{ browser: 'chromium' }],
+    },
+  },
+})
