@@ -9,6 +9,8 @@ import { playwright } from '@vitest/browser-playwright'
 
 const pdfjsRoot = resolve(import.meta.dirname, 'node_modules/pdfjs-dist')
 const pdfjsResources = ['cmaps', 'standard_fonts', 'wasm']
+// Tests read real-world files from the shared corpus beside the checkout.
+const corpusDir = resolve(process.env.VEXA_CORPUS_DIR ?? resolve(import.meta.dirname, '../shared/corpus'))
 
 // Serves pdf.js's character maps, fonts and decoders during development and
 // copies them next to the built page.
@@ -35,11 +37,13 @@ function pdfjsResourceFiles() {
   }
 }
 
-export default defineConfig({
+export default defineConfig(({ mode }) => ({
   root: 'ui',
   base: '/',
   publicDir: false,
   plugins: [vue(), pdfjsResourceFiles()],
+  define: mode === 'test' ? { 'import.meta.env.VEXA_CORPUS_DIR': JSON.stringify(corpusDir) } : {},
+  server: { fs: { allow: [import.meta.dirname, corpusDir] } },
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -76,4 +80,4 @@ export default defineConfig({
       instances: [{ browser: 'chromium' }],
     },
   },
-})
+}))
