@@ -18,15 +18,18 @@
 namespace vexa_pdf_reader {
 
 using Json = nlohmann::json;
+// Results keep their keys in the order they were written (the document handle
+// is documented key by key).
+using ResultJson = nlohmann::ordered_json;
 
 struct Reply {
   enum class Kind { Value, Bytes, Error };
   Kind kind = Kind::Value;
-  Json value;
+  ResultJson value;
   std::vector<std::uint8_t> bytes;
   std::string error;
 
-  static Reply ok(Json value = nullptr);
+  static Reply ok(ResultJson value = nullptr);
   static Reply data(std::vector<std::uint8_t> bytes);
   static Reply fail(std::string text);
 };

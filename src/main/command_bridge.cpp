@@ -1,0 +1,162 @@
+#include "main/command_bridge.h"
+
+#include <limits>
+#include <utility>
+
+namespace vexa_pdf_reader {
+
+Reply Reply::ok(ResultJson value) {
+  Reply reply;
+  reply.value = std::move(value);
+  return reply;
+}
+
+Reply Reply::data(std::vector<std::uint8_t> bytes) {
+  Reply reply;
+  reply.kind = Kind::Bytes;
+  reply.bytes = std::move(bytes);
+  return reply;
+}
+
+Reply Reply::fail(std::string text) {
+  Reply reply;
+  reply.kind = Kind::Error;
+  reply.error = std::move(text);
+  return reply;
+}
+
+bool as_unsigned64(const Json& value, std::uint64_t& out) {
+  // nlohmann keeps integers written without a point or exponent as integer
+  // kinds; anything else (1.0, 1e3, values beyond 64 bits) arrives as float.
+  if (value.is_number_unsigned()) {
+    out = value.get<std::uint64_t>();
+    return true;
+  }
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+    out = static_cast<std::uint64_t>(value.get<std::int64_t>());
+    return true;
+  }
+  return false;
+}
+
+bool as_unsigned32(const Json& value, std::uint32_t& out) {
+  std::uint64_t wide = 0;
+  if (!as_unsigned64(value, wide) || wide > std::numeric_limits<std::uint32_t>::max()) return false;
+  out = static_cast<std::uint32_t>(wide);
+  return true;
+}
+
+Args::Args(std::string command, Json object, std::set<std::string> repeated_keys)
+    : command_(std::move(command)), object_(std::move(object)), repeated_keys_(std::move(repeated_keys)) {}
+
+void Args::refuse(const std::string& key) const {
+  throw ArgumentError("命令 " + command_ + " 的参数 " + key + " 无效");
+}
+
+const Json& Args::present(const std::string& key) const {
+  auto found = object_.find(key);
+  if (found == object_.end()) throw ArgumentError("命令 " + command_ + " 缺少参数 " + key);
+  if (repeated_keys_.contains(key)) refuse(key);
+  return *found;
+}
+
+std::string Args::string(const std::string& key) const {
+  const Json& value = present(key);
+  if (!value.is_string()) refuse(key);
+  return value.get<std::string>();
+}
+
+std::uint64_t Args::unsigned64(const std::string& key) const {
+  std::uint64_t out = 0;
+  if (!as_unsigned64(present(key), out)) refuse(key);
+  return out;
+}
+
+std::uint32_t Args::unsigned32(const std::string& key) const {
+  std::uint32_t out = 0;
+  if (!as_unsigned32(present(key), out)) refuse(key);
+  return out;
+}
+
+bool Args::boolean(const std::string& key) const {
+  const Json& value = present(key);
+  if (!value.is_boolean()) refuse(key);
+  return value.get<bool>();
+}
+
+const Json& Args::object(const std::string& key) const {
+  const Json& value = present(key);
+  if (!value.is_object()) refuse(key);
+  return value;
+}
+
+namespace {
+
+struct ParsedArguments {
+  Json object;
+  std::set<std::string> repeated_keys;  // top-level keys whose value repeats a key somewhere
+};
+
+// nlohmann keeps the last of repeated keys silently; the page's records must
+// not be ambiguous, so repetitions are noted against the top-level key they
+// occur under.
+bool parse_arguments(std::string_view body, ParsedArguments& out) {
+  if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    out.object = Json::object();
+    return true;
+  }
+  std::vector<std::set<std::string>> open_objects;
+  std::string current_top_key;
+  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+        open_objects.emplace_back();
+        break;
+      case Json::parse_event_t::object_end:
+        if (!open_objects.empty()) open_objects.pop_back();
+        break;
+      case Json::parse_event_t::key: {
+        const auto key = parsed.get<std::string>();
+        if (depth == 1) current_top_key = key;
+        if (!open_objects.empty() && !open_objects.back().insert(key).second) {
+          out.repeated_keys.insert(current_top_key);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return true;
+  };
+  out.object = Json::parse(body.begin(), body.end(), callback, /*allow_exceptions=*/false);
+  return out.object.is_object();
+}
+
+}  // namespace
+
+void CommandBridge::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
+
+bool CommandBridge::has(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
+
+void CommandBridge::dispatch(std::string_view name, std::string_view body, Respond respond) const {
+  auto found = handlers_.find(name);
+  if (found == handlers_.end()) {
+    respond(Reply::fail("未知命令 " + std::string(name)));
+    return;
+  }
+  ParsedArguments parsed;
+  if (!parse_arguments(body, parsed)) {
+    respond(Reply::fail("命令 " + std::string(name) + " 的参数必须是一个 JSON 对象"));
+    return;
+  }
+  Args args(std::string(name), std::move(parsed.object), std::move(parsed.repeated_keys));
+  // Handlers decode every argument before they act, so an ArgumentError means
+  // the command's own work has not started and the call is still unanswered.
+  try {
+    found->second(args, respond);
+  } catch (const ArgumentError& error) {
+    respond(Reply::fail(error.what()));
+  }
+}
+
+}  // namespace vexa_pdf_reader

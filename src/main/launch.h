@@ -1,0 +1,16 @@
+// What happens when the program is launched again, and when it ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "main/app_state.h"
+#include "main/events.h"
+
+namespace vexa_pdf_reader {
+
+// Runs in the first instance, on the event thread, once per later launch.
+void on_second_instance(AppState& state, Shell& shell, const std::vector<std::string>& arguments,
+                        const std::string& working_folder);
+
+}  // namespace vexa_pdf_reader

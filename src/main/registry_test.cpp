@@ -1,0 +1,123 @@
+#include "main/registry.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+namespace vexa_pdf_reader {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Registry : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("vexa-registry-" + std::to_string(::getpid()) + "-" +
+                                          testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  fs::path write(const std::string& name, const std::string& content) {
+    const fs::path path = folder / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  std::string register_ok(const fs::path& path) {
+    auto handle = register_pdf(state, path.string());
+    EXPECT_TRUE(handle.has_value()) << (handle ? "" : handle.error());
+    return handle ? (*handle)["id"].get<std::string>() : "";
+  }
+
+  std::string read_text(const std::string& id, std::uint64_t offset, std::uint64_t length) {
+    auto bytes = read_pdf_chunk(state, id, offset, length);
+    EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error());
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "<error>";
+  }
+
+  AppState state;
+  fs::path folder;
+};
+
+TEST_F(Registry, HandleNamesTheCanonicalFileInDocumentedKeyOrder) {
+  const fs::path file = write("Report.PDF", "%PDF-1.7 hello");
+  fs::create_directory(folder / "sub");
+  auto handle = register_pdf(state, (folder / "sub" / ".." / "." / "Report.PDF").string());
+  ASSERT_TRUE(handle.has_value());
+  EXPECT_TRUE(std::regex_match((*handle)["id"].get<std::string>(),
+                               std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_EQ((*handle)["name"], "Report.PDF");
+  EXPECT_EQ((*handle)["size"], 14);
+  EXPECT_EQ((*handle)["path"], fs::canonical(file).string());
+  EXPECT_EQ(handle->dump().find("\"id\""), 1u);
+  EXPECT_LT(handle->dump().find("\"size\""), handle->dump().find("\"path\""));
+  EXPECT_NE(register_ok(file), (*handle)["id"].get<std::string>());
+}
+
+TEST_F(Registry, LinksResolveToTheTargetName) {
+  const fs::path file = write("target.pdf", "x");
+  fs::create_symlink(file, folder / "alias.pdf");
+  auto handle = register_pdf(state, (folder / "alias.pdf").string());
+  ASSERT_TRUE(handle.has_value());
+  EXPECT_EQ((*handle)["name"], "target.pdf");
+  // A link with a PDF name to a file without one names what it points to.
+  const fs::path text = write("notes.txt", "x");
+  fs::create_symlink(text, folder / "looks.pdf");
+  EXPECT_EQ(register_pdf(state, (folder / "looks.pdf").string()).error(), "请选择 PDF 文件。");
+}
+
+TEST_F(Registry, RegistrationFailures) {
+  write("notes.txt", "x");
+  fs::create_symlink(folder / "gone.pdf", folder / "broken.pdf");
+  EXPECT_EQ(register_pdf(state, (folder / "missing.pdf").string()).error(), "文件不存在或无法访问，请重新选择文件。");
+  EXPECT_EQ(register_pdf(state, (folder / "broken.pdf").string()).error(), "文件不存在或无法访问，请重新选择文件。");
+  EXPECT_EQ(register_pdf(state, (folder / "notes.txt").string()).error(), "请选择 PDF 文件。");
+  EXPECT_TRUE(state.documents.empty());
+}
+
+TEST_F(Registry, ReadsRangesCappedAtFourMebibytes) {
+  std::string content(5 * 1024 * 1024, 'a');
+  content[4194303] = 'z';
+  content[4194304] = 'y';
+  const std::string id = register_ok(write("big.pdf", content));
+  EXPECT_EQ(read_text(id, 0, 10000000).size(), 4194304u);
+  EXPECT_EQ(read_text(id, 4194300, 4), "aaaz");
+  EXPECT_EQ(read_text(id, 0, 0), "");
+  EXPECT_EQ(read_text(id, content.size(), 10), "");
+  EXPECT_EQ(read_text(id, content.size() + 100, 10), "");
+  EXPECT_EQ(read_text(id, content.size() - 3, 10).size(), 3u);
+}
+
+TEST_F(Registry, ReadsSeeTheFileAsItIsNow) {
+  const fs::path file = write("changing.pdf", "0123456789");
+  const std::string id = register_ok(file);
+  fs::resize_file(file, 4);
+  EXPECT_EQ(read_text(id, 2, 100), "23");
+  EXPECT_EQ(read_text(id, 6, 100), "");
+  fs::remove(file);
+  EXPECT_EQ(read_pdf_chunk(state, id, 0, 10).error(), "文件无法读取。");
+}
+
+TEST_F(Registry, AFolderNamedLikeAPdfRegistersButCannotBeRead) {
+  fs::create_directory(folder / "x.pdf");
+  const std::string id = register_ok(folder / "x.pdf");
+  EXPECT_EQ(read_pdf_chunk(state, id, 0, 10).error(), "文件无法读取。");
+}
+
+TEST_F(Registry, ClosingEndsOnlyThatRegistration) {
+  const fs::path file = write("a.pdf", "abc");
+  const std::string first = register_ok(file);
+  const std::string second = register_ok(file);
+  close_pdf(state, first);
+  close_pdf(state, first);
+  close_pdf(state, "never-registered");
+  EXPECT_EQ(read_pdf_chunk(state, first, 0, 3).error(), "文档已关闭。");
+  EXPECT_EQ(read_text(second, 0, 3), "abc");
+}
+
+}  // namespace
+}  // namespace vexa_pdf_reader

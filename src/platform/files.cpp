@@ -1,0 +1,69 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os_error.h"
+
+namespace vexa_pdf_reader::platform {
+
+std::expected<std::string, std::string> canonical_path(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::unexpected(last_os_error_text());
+  return std::string(resolved.get());
+}
+
+std::expected<std::uint64_t, std::string> file_size(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::unexpected(last_os_error_text());
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, ReadError> read_range(const std::string& path, std::uint64_t offset,
+                                                               std::size_t length) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::unexpected(ReadError{ReadFailure::Open, last_os_error_text()});
+  // A folder opens for reading here; it is still no file to read.
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    return std::unexpected(ReadError{ReadFailure::Open, os_error_text(EISDIR)});
+  }
+  if (offset > static_cast<std::uint64_t>(LLONG_MAX) || lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return std::unexpected(ReadError{ReadFailure::Other, offset > static_cast<std::uint64_t>(LLONG_MAX)
+                                                             ? os_error_text(EINVAL)
+                                                             : last_os_error_text()});
+  }
+  std::vector<std::uint8_t> bytes(length);
+  ssize_t count = 0;
+  do {
+    count = read(file.get(), bytes.data(), bytes.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return std::unexpected(ReadError{ReadFailure::Other, last_os_error_text()});
+  bytes.resize(static_cast<std::size_t>(count));
+  return bytes;
+}
+
+}  // namespace vexa_pdf_reader::platform

@@ -1,0 +1,25 @@
+// File access by path, with failures as the host's operating-system text.
+// Nothing here keeps a file open between calls.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace vexa_pdf_reader::platform {
+
+// The absolute path with every link resolved, as the file system reports it.
+std::expected<std::string, std::string> canonical_path(const std::string& path);
+std::expected<std::uint64_t, std::string> file_size(const std::string& path);
+
+enum class ReadFailure { Open, Other };
+struct ReadError {
+  ReadFailure kind;
+  std::string text;
+};
+// Opens, positions, reads once up to `length` bytes, closes.
+std::expected<std::vector<std::uint8_t>, ReadError> read_range(const std::string& path, std::uint64_t offset,
+                                                               std::size_t length);
+
+}  // namespace vexa_pdf_reader::platform
