@@ -1,0 +1,160 @@
+#include "update/installer_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/launch.h"
+#include "update/messages.h"
+
+namespace vexa_pdf_reader::update {
+namespace {
+
+constexpr std::size_t kRecheckPiece = 8192;
+
+std::unexpected<std::string> failure(const char* text) { return std::unexpected(std::string(text)); }
+
+// Reads once, retrying only interruptions; -1 is a failure.
+ssize_t read_some(int fd, std::uint8_t* buffer, std::size_t size) {
+  ssize_t count;
+  do {
+    count = ::read(fd, buffer, size);
+  } while (count < 0 && errno == EINTR);
+  return count;
+}
+
+// A descriptor that closes itself.
+class File {
+ public:
+  explicit File(int fd) : fd_(fd) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
+
+Sha256::Sha256() {
+  if (sodium_init() < 0) std::abort();  // no digest can be trusted without the library
+  crypto_hash_sha256_init(&state_);
+}
+
+void Sha256::add(std::span<const std::uint8_t> bytes) { crypto_hash_sha256_update(&state_, bytes.data(), bytes.size()); }
+
+std::string Sha256::finish_hex() {
+  std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
+  crypto_hash_sha256_final(&state_, digest.data());
+  std::array<char, 2 * crypto_hash_sha256_BYTES + 1> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
+  return std::string(hex.data(), 2 * crypto_hash_sha256_BYTES);
+}
+
+bool digest_matches(std::string_view digest_hex, std::string_view expected_hex) {
+  return digest_hex.size() == expected_hex.size() &&
+         std::equal(digest_hex.begin(), digest_hex.end(), expected_hex.begin(),
+                    [](char a, char b) { return lower(a) == lower(b); });
+}
+
+std::expected<InstallerWriter, std::string> InstallerWriter::create(const std::filesystem::path& target) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return failure(messages::kInstallerNotWritable);
+  return InstallerWriter(fd);
+}
+
+InstallerWriter::InstallerWriter(InstallerWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), written_(other.written_), digest_(other.digest_) {}
+
+InstallerWriter::~InstallerWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<void, std::string> InstallerWriter::write(std::span<const std::uint8_t> bytes) {
+  digest_.add(bytes);
+  while (!bytes.empty()) {
+    ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return failure(messages::kInstallerWriteFailed);
+    bytes = bytes.subspan(static_cast<std::size_t>(count));
+    written_ += static_cast<std::uint64_t>(count);
+  }
+  return {};
+}
+
+std::expected<void, std::string> InstallerWriter::flush() {
+  if (::fsync(fd_) != 0) return failure(messages::kInstallerWriteFailed);
+  return {};
+}
+
+std::optional<InstallerSource> InstallerSource::open(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  InstallerSource source(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return source;
+}
+
+InstallerSource::~InstallerSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+long InstallerSource::read(std::span<std::uint8_t> buffer) { return read_some(fd_, buffer.data(), buffer.size()); }
+
+std::expected<void, std::string> copy_installer(InstallerSource& source, const std::filesystem::path& target,
+                                                std::string_view expected_sha256) {
+  auto output = InstallerWriter::create(target);
+  if (!output) return std::unexpected(output.error());
+  std::vector<std::uint8_t> piece(kInstallerPiece);
+  for (;;) {
+    long count = source.read(piece);
+    if (count < 0) return failure(messages::kTransferBroken);
+    if (count == 0) break;
+    if (output->written() + static_cast<std::uint64_t>(count) > kInstallerLimit) {
+      return failure(messages::kInstallerTooLarge);
+    }
+    if (auto written = output->write(std::span(piece.data(), static_cast<std::size_t>(count))); !written) {
+      return written;
+    }
+  }
+  if (!digest_matches(output->digest_hex(), expected_sha256)) return failure(messages::kInstallerCheckFailed);
+  return output->flush();
+}
+
+std::expected<void, std::string> launch_installer(const std::filesystem::path& installer,
+                                                  std::string_view expected_sha256, bool update_arguments) {
+  {
+    File saved(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (saved.get() < 0) return failure(messages::kInstallerUnopenable);
+    Sha256 digest;
+    std::array<std::uint8_t, kRecheckPiece> piece{};
+    for (;;) {
+      ssize_t count = read_some(saved.get(), piece.data(), piece.size());
+      if (count < 0) return failure(messages::kInstallerReadFailed);
+      if (count == 0) break;
+      digest.add(std::span(piece.data(), static_cast<std::size_t>(count)));
+    }
+    if (!digest_matches(digest.finish_hex(), expected_sha256)) return failure(messages::kInstallerCheckFailed);
+    // Saved owner-only and not executable; only a checked file may run.
+    if (::fchmod(saved.get(), 0700) != 0) return failure(messages::kInstallerNotStarted);
+  }
+  std::vector<std::string> arguments;
+  if (update_arguments) arguments = {"/P", "/UPDATE", "/NS", "/R"};
+  if (!platform::launch_detached(installer, arguments)) return failure(messages::kInstallerNotStarted);
+  return {};
+}
+
+}  // namespace vexa_pdf_reader::update

@@ -1,0 +1,66 @@
+#include "update/local_update.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/paths.h"
+#include "platform/random_id.h"
+#include "update/installer_file.h"
+#include "update/manifest.h"
+#include "update/messages.h"
+#include "update/version.h"
+
+namespace vexa_pdf_reader::update {
+namespace {
+
+std::unexpected<std::string> failure(const char* text) { return std::unexpected(std::string(text)); }
+
+std::expected<std::string, std::string> read_manifest_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failure(messages::kManifestUnreadable);
+  auto bytes = read_manifest([fd](std::span<std::uint8_t> room) -> long {
+    ssize_t count;
+    do {
+      count = ::read(fd, room.data(), room.size());
+    } while (count < 0 && errno == EINTR);
+    return count;
+  });
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> local_update(const std::filesystem::path& manifest_path, bool install,
+                                                     const UpdateSettings& settings) {
+  auto bytes = read_manifest_file(manifest_path);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto package = verify_manifest(*bytes, settings.public_key_hex);
+  if (!package) return std::unexpected(package.error());
+  auto newer = check_version(*package, false, settings.running_version);
+  if (!newer) return std::unexpected(newer.error());
+  if (!*newer) return std::string();
+  if (!install) return package->version;
+
+  auto source = InstallerSource::open(manifest_path.parent_path() / package->filename);
+  if (!source) return failure(messages::kInstallerNotBesideManifest);
+  // Owner-only: the shared temporary folder must not let others swap the
+  // installer between its check and its start.
+  auto folder = platform::temp_folder() / ("vexa-update-" + platform::new_uuid());
+  if (::mkdir(folder.c_str(), 0700) != 0) return failure(messages::kCacheUnavailable);
+
+  auto copy = folder / "VexaSetup.exe";
+  auto installed = copy_installer(*source, copy, package->sha256);
+  if (installed) installed = launch_installer(copy, package->sha256, false);
+  if (!installed) {
+    ::unlink(copy.c_str());
+    ::rmdir(folder.c_str());
+    return std::unexpected(installed.error());
+  }
+  return package->version;
+}
+
+}  // namespace vexa_pdf_reader::update

@@ -1,0 +1,41 @@
+// The updater's texts, exactly as the page receives (and translates) them.
+// The release client's own texts live with it in platform/http.cpp.
+#pragma once
+
+namespace vexa_pdf_reader::update::messages {
+
+// Manifest and version.
+inline constexpr const char* kManifestTooLarge = "更新清单过大";
+inline constexpr const char* kManifestMalformed = "更新清单格式不正确";
+inline constexpr const char* kPublicKeyInvalid = "更新公钥无效";
+inline constexpr const char* kSignatureInvalid = "更新签名无效";
+inline constexpr const char* kSignatureMismatch = "更新签名验证失败";
+inline constexpr const char* kInstallerNameInvalid = "安装包名称无效";
+inline constexpr const char* kVersionInvalid = "版本号无效";
+inline constexpr const char* kOfficialRuleBroken = "正式更新包的版本或文件名不匹配。";
+
+// Reading a manifest.
+inline constexpr const char* kManifestUnreadable = "无法读取更新清单";
+
+// Online install.
+inline constexpr const char* kInstallRunning = "已有更新任务正在运行。";
+inline constexpr const char* kConversionRunning = "请在文件转换完成后更新。";
+inline constexpr const char* kCacheUnavailable = "无法创建更新缓存";
+
+// Installer files.
+inline constexpr const char* kInstallerTooLarge = "更新安装包过大。";
+inline constexpr const char* kInstallerNotWritable = "无法写入安装包";
+inline constexpr const char* kTransferBroken = "下载或读取安装包中断，请重试。";
+inline constexpr const char* kInstallerWriteFailed = "写入安装包失败";
+inline constexpr const char* kInstallerCheckFailed = "安装包校验失败";
+inline constexpr const char* kInstallerUnopenable = "无法读取安装包";
+inline constexpr const char* kInstallerReadFailed = "读取安装包失败";
+inline constexpr const char* kInstallerNotStarted = "无法启动安装程序";
+
+// Local update.
+inline constexpr const char* kInstallerNotBesideManifest = "请将安装程序与更新清单放在同一目录";
+
+// A worker that ended without an answer.
+inline constexpr const char* kTaskUnfinished = "更新任务未完成。";
+
+}  // namespace vexa_pdf_reader::update::messages

@@ -1,0 +1,50 @@
+#include "update/update_task.h"
+
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "update/messages.h"
+
+namespace vexa_pdf_reader::update {
+namespace {
+
+// Owned by the queued task; if the task goes without having answered, its
+// destruction answers for it.
+class PendingAnswer {
+ public:
+  explicit PendingAnswer(std::function<void(TaskOutcome)> deliver) : deliver_(std::move(deliver)) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() {
+    if (deliver_) deliver_(std::unexpected(std::string(messages::kTaskUnfinished)));
+  }
+
+  void answer(TaskOutcome outcome) { std::exchange(deliver_, nullptr)(std::move(outcome)); }
+
+ private:
+  std::function<void(TaskOutcome)> deliver_;
+};
+
+}  // namespace
+
+void run_update_task(platform::WorkerPool& pool, std::function<TaskOutcome()> work,
+                     std::function<void(TaskOutcome)> deliver) {
+  auto pending = std::make_shared<PendingAnswer>(std::move(deliver));
+  try {
+    pool.submit([pending, work = std::move(work)] {
+      TaskOutcome outcome;
+      try {
+        outcome = work();
+      } catch (...) {
+        outcome = std::unexpected(std::string(messages::kTaskUnfinished));
+      }
+      pending->answer(std::move(outcome));
+    });
+  } catch (const std::system_error&) {
+    // The task is gone with `pending`'s last owner but this one, which
+    // answers when it goes out of scope.
+  }
+}
+
+}  // namespace vexa_pdf_reader::update
