@@ -1,0 +1,20 @@
+// How densely a page's canvas is drawn: sharp on high-density displays, but
+// never denser than twice the CSS resolution and never more than about twelve
+// million pixels, which bounds a canvas's memory at any zoom.
+export const PIXEL_BUDGET = 12_000_000
+export const MAX_DENSITY = 2
+
+export function outputScale(width, height, devicePixelRatio) {
+  const ratio = devicePixelRatio > 0 ? devicePixelRatio : 1
+  return Math.min(ratio, MAX_DENSITY, Math.sqrt(PIXEL_BUDGET / (width * height)))
+}
+
+// The canvas's backing size and the transform handed to pdf.js (none at 1).
+export function canvasLayout(width, height, devicePixelRatio) {
+  const scale = outputScale(width, height, devicePixelRatio)
+  return {
+    scale,
+    pixels: [Math.floor(width * scale), Math.floor(height * scale)],
+    transform: scale === 1 ? undefined : [scale, 0, 0, scale, 0, 0],
+  }
+}
