@@ -1,0 +1,34 @@
+#pragma once
+// PDF compression on qpdf: check → optimise objects (and images in the
+// balanced mode) → write to the partial file → validate → keep if smaller.
+#include <string>
+
+#include <qpdf/QPDF.hh>
+
+#include "records.hpp"
+#include "request.hpp"
+
+namespace vexa {
+
+enum class CompressionMethod { Lossless, Balanced };
+
+// Signature dictionaries, signature fields or DocMDP permissions anywhere in
+// the file; compressing such a file would invalidate what they protect.
+bool has_signatures(QPDF& pdf);
+
+// Points every reference to a stream at one stream with the same dictionary
+// and bytes; the writer then drops the unreferenced copies. Returns how
+// many streams became unreferenced.
+std::size_t merge_duplicate_streams(QPDF& pdf);
+
+// Re-encodes baseline JPEG images losslessly where that is smaller.
+std::size_t optimise_jpeg_streams(QPDF& pdf);
+
+// Downsamples colour and grey images above `dpi` at the largest page they
+// can cover, and stores them as JPEG where that is smaller. Masks, indexed,
+// CMYK and images qpdf cannot decode are left as they are.
+std::size_t recompress_images(QPDF& pdf, unsigned dpi);
+
+json run_compress(const Request& request, Reporter& reporter);
+
+}  // namespace vexa

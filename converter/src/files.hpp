@@ -1,0 +1,40 @@
+#pragma once
+// File-system steps shared by the jobs: where outputs go, how they appear
+// only when whole, and which user text an operating-system failure becomes.
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+// The user text for a failed file operation (missing folder versus
+// unwritable place).
+[[noreturn]] void throw_file_error(int error_number);
+
+bool is_regular_file(const std::string& path);
+long long file_size(const std::string& path);
+
+// A fresh folder `base`, or "base (2)", "base (3)"… inside `parent`; returns
+// its path. Taken names are never reused, so an earlier export is never mixed
+// with this one.
+std::string create_numbered_folder(const std::string& parent, const std::string& base);
+
+// The file name of `path` without its folder and without a final ".pdf" in
+// any letter case.
+std::string document_stem(const std::string& path);
+
+// ".vexa-{stage}.partial" in the folder of `output`.
+std::string partial_path_for(const std::string& output, const std::string& stage_id);
+
+// Writes `bytes` to `folder`/`name` so that the name appears only with the
+// whole content: an anonymous file linked in at the end, or, where the file
+// system lacks those, a hidden temporary name renamed at the end.
+void write_file_whole(const std::string& folder, const std::string& name, std::string_view bytes);
+
+// Moves a finished partial file onto `output`, replacing what the user chose
+// to overwrite.
+void move_into_place(const std::string& partial, const std::string& output);
+
+// Two paths name the same file (also through links or other spellings).
+bool same_file(const std::string& a, const std::string& b);
+
+}  // namespace vexa

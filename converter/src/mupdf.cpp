@@ -1,0 +1,89 @@
+#include "mupdf.hpp"
+
+#include "files.hpp"
+#include "messages.hpp"
+#include "records.hpp"
+
+namespace vexa::mu {
+namespace {
+
+// Standard error is discarded by the reader; silencing MuPDF also keeps the
+// test logs readable.
+void ignore_message(void*, const char*) {}
+
+}  // namespace
+
+Context::Context() : ctx_(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT)) {
+  if (!ctx_) throw JobError(msg::kOutOfMemory);
+  fz_set_warning_callback(ctx_, ignore_message, nullptr);
+  fz_set_error_callback(ctx_, ignore_message, nullptr);
+  try {
+    guarded(ctx_, [&] { fz_register_document_handlers(ctx_); });
+  } catch (const Failure&) {
+    fz_drop_context(ctx_);
+    throw JobError(msg::kOutOfMemory);
+  }
+}
+
+Context::~Context() { fz_drop_context(ctx_); }
+
+Document::Document(Context& context, const std::string& path, const std::string& password)
+    : ctx_(context.get()) {
+  if (!is_regular_file(path)) throw JobError(msg::kMissingInput);
+  fz_stream* stream = nullptr;
+  fz_document* doc = nullptr;
+  try {
+    guarded(ctx_, [&] {
+      stream = fz_open_file(ctx_, path.c_str());
+      doc = fz_open_document_with_stream(ctx_, "application/pdf", stream);
+    });
+  } catch (const Failure& failure) {
+    fz_drop_stream(ctx_, stream);
+    throw JobError(failure.memory ? msg::kOutOfMemory : msg::kDamaged);
+  }
+  // The document keeps its own reference to the stream.
+  fz_drop_stream(ctx_, stream);
+  doc_ = doc;
+
+  int needs = 0;
+  int authenticated = 0;
+  try {
+    guarded(ctx_, [&] {
+      needs = fz_needs_password(ctx_, doc_);
+      if (needs) authenticated = fz_authenticate_password(ctx_, doc_, password.c_str());
+    });
+  } catch (const Failure&) {
+    fz_drop_document(ctx_, doc_);
+    throw JobError(msg::kDamaged);
+  }
+  if (needs && !authenticated) {
+    fz_drop_document(ctx_, doc_);
+    throw JobError(msg::kWrongPassword);
+  }
+}
+
+Document::~Document() { fz_drop_document(ctx_, doc_); }
+
+std::size_t Document::page_count() const {
+  int count = 0;
+  try {
+    guarded(ctx_, [&] { count = fz_count_pages(ctx_, doc_); });
+  } catch (const Failure&) {
+    throw JobError(msg::kDamaged);
+  }
+  if (count <= 0) throw JobError(msg::kDamaged);
+  return static_cast<std::size_t>(count);
+}
+
+fz_page* load_page(const Document& document, int index) {
+  fz_page* page = nullptr;
+  guarded(document.ctx(), [&] { page = fz_load_page(document.ctx(), document.get(), index); });
+  return page;
+}
+
+void rethrow_page_failure(const Failure& failure, std::size_t page_number) {
+  if (failure.memory) throw JobError(msg::kOutOfMemory);
+  throw JobError(msg::page_damaged(page_number));
+}
+
+}  // namespace vexa::mu

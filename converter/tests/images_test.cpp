@@ -1,0 +1,269 @@
+#include "images_job.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "messages.hpp"
+#include "support.hpp"
+
+extern char** environ;
+
+namespace vexa {
+namespace {
+
+using test::json;
+
+json images_request(const std::string& pdf, const std::string& output, const std::string& format = "png",
+                    unsigned dpi = 150, const std::string& pages = "", const std::string& password = "") {
+  return {{"id", "doc"}, {"kind", "images"}, {"output", output}, {"format", format}, {"dpi", dpi},
+          {"pages", pages}, {"password", password}, {"path", pdf}};
+}
+
+struct Size {
+  int width, height;
+  bool operator==(const Size&) const = default;
+};
+
+// Reads the size from the PNG header or the first JPEG frame marker.
+Size image_size(const std::string& bytes) {
+  auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes.at(i)); };
+  if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
+    return {(u8(16) << 24) | (u8(17) << 16) | (u8(18) << 8) | u8(19),
+            (u8(20) << 24) | (u8(21) << 16) | (u8(22) << 8) | u8(23)};
+  if (u8(0) == 0xFF && u8(1) == 0xD8)
+    for (std::size_t i = 2; i + 9 < bytes.size();) {
+      int marker = u8(i + 1);
+      int length = (u8(i + 2) << 8) | u8(i + 3);
+      if (marker == 0xC0 || marker == 0xC2) return {(u8(i + 7) << 8) | u8(i + 8), (u8(i + 5) << 8) | u8(i + 6)};
+      i += 2 + static_cast<std::size_t>(length);
+    }
+  return {0, 0};
+}
+
+bool is_whole_image(const std::string& bytes) {
+  static const std::string png_end("IEND\xAE\x42\x60\x82", 8);
+  if (bytes.size() > png_end.size() && bytes.compare(bytes.size() - png_end.size(), png_end.size(), png_end) == 0)
+    return true;
+  return bytes.size() > 4 && bytes.compare(0, 2, "\xFF\xD8") == 0 && bytes.compare(bytes.size() - 2, 2, "\xFF\xD9") == 0;
+}
+
+TEST(ImagesJob, PixelSizesFollowTheResolutionAndRotation) {
+  struct Case {
+    const char* file;
+    const char* format;
+    unsigned dpi;
+    const char* page;
+    Size size;
+  } cases[] = {
+      // US letter, 612 × 792 pt
+      {"latin-paper-tracemonkey.pdf", "png", 150, "1", {1275, 1650}},
+      {"latin-paper-tracemonkey.pdf", "jpg", 200, "2", {1700, 2200}},
+      {"latin-paper-tracemonkey.pdf", "png", 300, "14", {2550, 3300}},
+      // A4, 595 × 842 pt, with /Rotate 270: landscape, partial pixels rounded up
+      {"rotated-90-270-slides.pdf", "png", 150, "1", {1755, 1240}},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir out;
+    test::Run run = test::run_converter(images_request(test::corpus(c.file), out.path(), c.format, c.dpi, c.page));
+    test::expect_single_final_record(run);
+    ASSERT_EQ(run.final()["type"], "done") << run.final().dump();
+    std::string folder = run.final()["output"];
+    std::string image = test::read_file(folder + "/" + c.page + "." + c.format);
+    EXPECT_EQ(image_size(image), c.size) << c.file << " page " << c.page << " " << c.format;
+  }
+}
+
+TEST(ImagesJob, MixedPageSizesKeepTheirOwnSize) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(images_request(test::corpus("mixed-sizes-01.pdf"), out.path(), "png", 150));
+  ASSERT_EQ(run.final()["type"], "done");
+  std::string folder = run.final()["output"];
+  // Page boxes 612 × 792, 649 × 323 and 792 × 612 pt.
+  const Size expected[] = {{1275, 1650}, {1353, 673}, {1650, 1275}};
+  for (int p = 1; p <= 3; ++p)
+    EXPECT_EQ(image_size(test::read_file(folder + "/" + std::to_string(p) + ".png")), expected[p - 1]) << p;
+}
+
+TEST(ImagesJob, ReportsProgressAndNamesFilesByPageNumber) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(
+      images_request(test::corpus("outline-nested-live-manual.pdf"), out.path(), "jpg", 150, "2-4,9,64"));
+  test::expect_single_final_record(run);
+  const json& done = run.final();
+  ASSERT_EQ(done["type"], "done") << done.dump();
+  EXPECT_EQ(done["message"], msg::kImagesDone);
+  std::string folder = done["output"];
+  EXPECT_EQ(std::filesystem::path(folder).parent_path(), out.path());
+  EXPECT_EQ(test::list_dir(folder), (std::vector<std::string>{"2.jpg", "3.jpg", "4.jpg", "64.jpg", "9.jpg"}));
+
+  std::vector<int> completed;
+  for (const auto& record : run.records)
+    if (record["type"] == "progress") {
+      EXPECT_EQ(record["output"], folder);
+      EXPECT_EQ(record["total"], 5);
+      completed.push_back(record["completed"]);
+      if (completed.back() > 0) EXPECT_EQ(record["message"], msg::pages_completed(completed.back(), 5));
+    }
+  EXPECT_EQ(completed, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(ImagesJob, NumbersTheFolderWhenTheNameIsTaken) {
+  test::ScratchDir out;
+  std::filesystem::create_directory(out / "mixed-sizes-01");
+  std::vector<std::string> folders;
+  for (int i = 0; i < 2; ++i) {
+    test::Run run = test::run_converter(images_request(test::corpus("mixed-sizes-01.pdf"), out.path(), "png", 150, "1"));
+    folders.push_back(run.final()["output"]);
+  }
+  EXPECT_EQ(folders, (std::vector<std::string>{out / "mixed-sizes-01 (2)", out / "mixed-sizes-01 (3)"}));
+  EXPECT_TRUE(test::list_dir(out / "mixed-sizes-01").empty());
+}
+
+TEST(ImagesJob, RefusesBadOptionsBeforeCreatingAFolder) {
+  struct Case {
+    const char* format;
+    unsigned dpi;
+    const char* pages;
+    std::string message;
+  } cases[] = {
+      {"png", 150, "1-3,x", msg::kPagesMalformed},
+      {"png", 150, "3-1", "页码必须在 1–3 之间，起始页不能大于结束页。"},
+      {"png", 150, "4", "页码必须在 1–3 之间，起始页不能大于结束页。"},
+      {"tiff", 150, "", msg::kBadImageFormat},
+      {"PNG", 150, "", msg::kBadImageFormat},
+      {"png", 0, "", msg::kBadDpi},
+      {"jpg", 72, "", msg::kBadDpi},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir out;
+    test::Run run =
+        test::run_converter(images_request(test::corpus("mixed-sizes-01.pdf"), out.path(), c.format, c.dpi, c.pages));
+    test::expect_single_final_record(run);
+    EXPECT_EQ(run.final()["type"], "error");
+    EXPECT_EQ(run.final()["message"], c.message) << c.format << " " << c.dpi << " " << c.pages;
+    EXPECT_TRUE(test::list_dir(out.path()).empty());
+  }
+}
+
+TEST(ImagesJob, TellsMissingAndUnwritablePlacesApart) {
+  test::ScratchDir out;
+  std::string pdf = test::corpus("mixed-sizes-01.pdf");
+  struct Case {
+    std::string input, output, message;
+  } cases[] = {
+      {out / "absent.pdf", out.path(), msg::kMissingInput},
+      {pdf, out / "absent-folder", msg::kMissingInput},
+      {pdf, pdf, msg::kMissingInput},  // a file where the folder should be
+      {pdf, "/sys", msg::kUnwritable},
+  };
+  for (const auto& c : cases) {
+    test::Run run = test::run_converter(images_request(c.input, c.output, "png", 150, "1"));
+    test::expect_single_final_record(run);
+    EXPECT_EQ(run.final()["message"], c.message) << c.input << " → " << c.output;
+  }
+}
+
+TEST(ImagesJob, OpensEncryptedFilesWithTheirPassword) {
+  struct Case {
+    const char* file;
+    const char* password;
+    bool opens;
+  } cases[] = {
+      {"encrypted-userpw-aes256-01.pdf", "abc", true},
+      {"encrypted-userpw-aes256-01.pdf", "", false},
+      {"encrypted-userpw-rc4-novapdf.pdf", "test", true},
+      {"encrypted-userpw-rc4-novapdf.pdf", "wrong", false},
+      {"encrypted-userpw-aes256-qpdf.pdf", "master", true},  // the owner password opens it too
+      {"encrypted-ownerpw-rc4-40bit.pdf", "", true},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir out;
+    test::Run run =
+        test::run_converter(images_request(test::corpus(c.file), out.path(), "png", 150, "1", c.password));
+    test::expect_single_final_record(run);
+    if (c.opens)
+      EXPECT_EQ(run.final()["type"], "done") << c.file << " " << run.final().dump();
+    else
+      EXPECT_EQ(run.final()["message"], msg::kWrongPassword) << c.file;
+  }
+}
+
+// Damaged files and unusual image codecs end with one final record, and a
+// damaged file that does not render says so.
+TEST(ImagesJob, EndsCleanlyOnDamagedAndUnusualFiles) {
+  const char* files[] = {"damaged-bad-xref-ccitt.pdf", "damaged-truncated-scan.pdf", "scanned-imageonly-form-damaged.pdf",
+                         "jbig2-symbol-huffman-synthetic.pdf", "jpx-photo-01.pdf", "cjk-ja-vertical-cmap-nonembedded.pdf",
+                         "type3-pdflib-zos.pdf", "forms-xfa-signed.pdf"};
+  for (const char* file : files) {
+    test::ScratchDir out;
+    test::Run run = test::run_converter(images_request(test::corpus(file), out.path(), "png", 150, "1"));
+    test::expect_single_final_record(run);
+    if (run.final()["type"] == "error")
+      EXPECT_NE(run.final()["message"].get<std::string>().find("损坏"), std::string::npos) << file;
+  }
+  test::ScratchDir out;
+  std::filesystem::path not_pdf = out / "notes.pdf";
+  std::ofstream(not_pdf) << "this is not a PDF\n";
+  test::Run run = test::run_converter(images_request(not_pdf, out.path()));
+  EXPECT_EQ(run.final()["message"], msg::kDamaged);
+}
+
+// The reader cancels by killing the process; what stays behind must be whole
+// images under their final names and nothing else.
+TEST(ImagesJob, AKilledExportLeavesOnlyWholeImages) {
+  test::ScratchDir out;
+  std::string request = images_request(test::corpus("large-cjk-ja-pldoc-270p.pdf"), out.path(), "png", 300).dump() + "\n";
+  int in[2], from[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(from), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from[1], 1);
+  for (int fd : {in[0], in[1], from[0], from[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+  char* argv[] = {const_cast<char*>(VEXA_CONVERTER_PATH), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, VEXA_CONVERTER_PATH, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(from[1]);
+  ASSERT_EQ(::write(in[1], request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  ::close(in[1]);
+
+  // Kill once three pages are reported, while others are being written.
+  std::string seen;
+  char buffer[4096];
+  ssize_t n;
+  while (seen.find("\"completed\":3,") == std::string::npos && (n = ::read(from[0], buffer, sizeof buffer)) > 0)
+    seen.append(buffer, static_cast<std::size_t>(n));
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(from[0]);
+
+  auto folders = test::list_dir(out.path());
+  ASSERT_EQ(folders.size(), 1u);
+  auto files = test::list_dir(out / folders[0]);
+  EXPECT_GE(files.size(), 3u);
+  EXPECT_LT(files.size(), 270u);
+  for (const auto& name : files) {
+    EXPECT_EQ(std::filesystem::path(name).extension(), ".png") << name;
+    EXPECT_TRUE(is_whole_image(test::read_file(out / folders[0] + "/" + name))) << name;
+  }
+}
+
+TEST(WorkerCount, NeverExceedsThePagesOrFallsBelowOne) {
+  EXPECT_EQ(worker_count(0), 1u);
+  EXPECT_EQ(worker_count(1), 1u);
+  EXPECT_LE(worker_count(1000), std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+}  // namespace vexa
