@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -231,14 +232,16 @@ bool has_signatures(QPDF& pdf) {
 }
 
 std::size_t merge_duplicate_streams(QPDF& pdf) {
-  std::size_t merged = 0;
+  // Merged copies stay in the object table until the writer drops them, so
+  // they are remembered and skipped by later passes.
+  std::set<QPDFObjGen> merged;
   // Merging images can make the dictionaries that point at them identical in
   // turn (two equal images with equal masks), so a few passes find those too.
   for (int pass = 0; pass < 4; ++pass) {
     std::unordered_map<std::string, std::vector<Handle>> groups;
     std::map<QPDFObjGen, Handle> targets;
     for (auto& object : pdf.getAllObjects()) {
-      if (!object.isStream()) continue;
+      if (!object.isStream() || merged.count(object.getObjGen())) continue;
       try {
         Handle dict = object.getDict().shallowCopy();
         dict.removeKey("/Length");
@@ -261,9 +264,9 @@ std::size_t merge_duplicate_streams(QPDF& pdf) {
     if (targets.empty()) break;
     for (auto& object : pdf.getAllObjects()) redirect_references(object, targets);
     redirect_references(pdf.getTrailer(), targets);
-    merged += targets.size();
+    for (const auto& entry : targets) merged.insert(entry.first);
   }
-  return merged;
+  return merged.size();
 }
 
 std::size_t optimise_jpeg_streams(QPDF& pdf) {
