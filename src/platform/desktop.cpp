@@ -1,0 +1,38 @@
+#include "platform/desktop.h"
+
+#include <memory>
+#include <system_error>
+
+#include <gio/gio.h>
+
+namespace vexa_pdf_reader::platform {
+namespace {
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+struct TextFree {
+  void operator()(gchar* text) const { g_free(text); }
+};
+
+std::string take_message(GError* error) {
+  std::unique_ptr<GError, ErrorFree> owned(error);
+  return owned ? std::string(owned->message) : std::string();
+}
+
+}  // namespace
+
+std::expected<void, std::string> open_with_default_handler(const std::filesystem::path& path) {
+  // file:// URIs name absolute paths only.
+  std::error_code ignored;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  if (absolute.empty()) absolute = path;
+
+  GError* error = nullptr;
+  std::unique_ptr<gchar, TextFree> uri(g_filename_to_uri(absolute.c_str(), nullptr, &error));
+  if (!uri) return std::unexpected(take_message(error));
+  if (!g_app_info_launch_default_for_uri(uri.get(), nullptr, &error)) return std::unexpected(take_message(error));
+  return {};
+}
+
+}  // namespace vexa_pdf_reader::platform
