@@ -3,6 +3,8 @@
 // million pixels, which bounds a canvas's memory at any zoom.
 export const PIXEL_BUDGET = 12_000_000
 export const MAX_DENSITY = 2
+// Thumbnails are drawn this many CSS pixels wide, whatever the page's size.
+export const THUMBNAIL_WIDTH = 112
 
 export function outputScale(width, height, devicePixelRatio) {
   const ratio = devicePixelRatio > 0 ? devicePixelRatio : 1
