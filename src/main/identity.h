@@ -11,4 +11,11 @@ inline constexpr const char* kVersion = "1.0.1";
 inline constexpr const char* kIdentifier = "com.vexa.pdfreader";
 inline constexpr const char* kStartFailure = "无法启动VexaPDF阅读器";
 
+// Sent with every page response. The page reaches nothing but its own origin,
+// which also carries the command bridge.
+inline constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' blob: data:; font-src 'self' blob: data:; worker-src 'self' blob:; connect-src 'self'; "
+    "object-src 'none'; base-uri 'self'";
+
 }  // namespace vexa_pdf_reader::identity

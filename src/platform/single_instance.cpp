@@ -123,6 +123,9 @@ struct LaunchWatch {
 
 }  // namespace
 
+InstanceGuard::InstanceGuard(std::filesystem::path folder, int lock_fd)
+    : folder_(std::move(folder)), lock_fd_(lock_fd) {}
+
 InstanceGuard::~InstanceGuard() {
   if (receiver_) {
     receiver_.reset();

@@ -43,7 +43,7 @@ class InstanceGuard {
   std::expected<void, std::string> start_receiving(Handler handler);
 
  private:
-  InstanceGuard(std::filesystem::path folder, int lock_fd) : folder_(std::move(folder)), lock_fd_(lock_fd) {}
+  InstanceGuard(std::filesystem::path folder, int lock_fd);
   struct Receiver;
 
   std::filesystem::path folder_;

@@ -1,0 +1,72 @@
+// Start-up of the host, in this order: the command line's files, the
+// single-instance guard, the shared state, commands and handlers, the update
+// cache, the main window; then the event loop until the window has closed.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "main/app_state.h"
+#include "main/command_bridge.h"
+#include "main/host_commands.h"
+#include "main/identity.h"
+#include "main/launch.h"
+#include "main/pdf_paths.h"
+#include "platform/desktop_app.h"
+#include "platform/single_instance.h"
+
+namespace vexa_pdf_reader {
+namespace {
+
+std::string working_folder() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof(buffer)) ? std::string(buffer) : std::string();
+}
+
+int fail_to_start() {
+  std::fprintf(stderr, "%s\n", identity::kStartFailure);
+  return 1;
+}
+
+int run(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const std::string base_folder = working_folder();
+  std::vector<std::string> files = collect_pdf_args(arguments, base_folder);
+
+  // Without a folder of our own there is no guard; this instance still runs.
+  std::unique_ptr<platform::InstanceGuard> guard;
+  const auto folder = platform::instance_folder();
+  if (folder) {
+    auto claimed = platform::InstanceGuard::claim(*folder);
+    if (claimed && !*claimed) {
+      platform::forward_to_running_instance(*folder, platform::launch_payload(base_folder, arguments));
+      return 0;
+    }
+    if (claimed) guard = std::move(*claimed);
+  }
+
+  AppState state;
+  state.open_files = std::move(files);
+
+  CommandBridge bridge;
+  auto app = platform::DesktopApp::create(bridge, argc, argv);
+  if (!app) return fail_to_start();
+  add_host_commands(bridge, state);
+  if (guard) {
+    guard->start_receiving([&state, &app](const platform::Launch& launch) {
+      on_second_instance(state, *app, launch.arguments, launch.working_folder);
+    });
+  }
+
+  platform::WindowSettings window;
+  window.title = identity::kProductName;
+  if (!app->open_main_window(window)) return fail_to_start();
+  return app->run();
+}
+
+}  // namespace
+}  // namespace vexa_pdf_reader
+
+int main(int argc, char** argv) { return vexa_pdf_reader::run(argc, argv); }
