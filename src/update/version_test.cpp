@@ -52,7 +52,9 @@ TEST(SemanticVersion, ParsingIsStrict) {
   for (const auto& test : cases) {
     auto version = parse_version(test.text);
     EXPECT_EQ(version.has_value(), test.valid) << test.text;
-    if (version) EXPECT_EQ(version->text(), test.text);
+    if (version) {
+      EXPECT_EQ(version->text(), test.text);
+    }
   }
 }
 
