@@ -76,3 +76,10 @@ export function hostMessage(text, lang = language.value) {
   if (known !== undefined) return known
   return rewrites.reduce((result, [pattern, replace]) => result.replace(pattern, replace), text)
 }
+
+// The shown form of a message held as state: a text pair in the current
+// language, or a foreign text through the translation.
+export function shownMessage(message, lang = language.value) {
+  if (typeof message === 'string') return hostMessage(message, lang)
+  return lang === 'en' ? message.english : message.chinese
+}

@@ -27,3 +27,9 @@ watch(
   },
   { immediate: true, flush: 'sync' },
 )
+
+// A message kept as both members, for state that is shown later and must
+// follow a change of language while it stands (the toast).
+export function textPair(chinese, english) {
+  return Object.freeze({ chinese, english })
+}

@@ -9,10 +9,12 @@ import {
   withoutPath, withRecentEntry,
 } from './documentRules.js'
 import { historyEnabled, loadRecent, restoreTabs, saveHistory } from './history.js'
-import { hostMessage } from './hostMessage.js'
-import { localText } from './i18n.js'
+import { shownMessage } from './hostMessage.js'
+import { textPair } from './i18n.js'
 
 const SAVE_DELAY_MS = 180
+const mismatch = textPair('所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。',
+  'This PDF does not match the original. Use Open file to open it separately.')
 
 // `viewer`: { openPdfDocument, closePdfDocument, describeOpenError, normalizePosition }.
 // `requestPassword(retry)`: the password prompt. `reader()`: the mounted Reader, if any.
@@ -22,6 +24,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
   const activeSlot = shallowRef(null)
   const activeDoc = shallowRef(null)
   const recent = ref(loadRecent())
+  // The toast's message: a foreign text, or a text pair of the page's own.
   const errorText = ref('')
   const notice = ref('')
   const position = shallowRef(viewer.normalizePosition(undefined, 1))
@@ -42,7 +45,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
     try {
       saveHistory(recent.value, slots, activeSlot.value)
     } catch {
-      errorText.value = localText('本地阅读记录保存失败，文档仍可正常阅读。', 'Unable to save recent files.')
+      errorText.value = textPair('本地阅读记录保存失败，文档仍可正常阅读。', 'Unable to save recent files.')
     }
   }
 
@@ -130,17 +133,20 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
         await openRequest(request)
       } catch (error) {
         if (unmounted) break
-        const message = viewer.describeOpenError(error)
+        const message = error === mismatch ? mismatch : viewer.describeOpenError(error)
         if (request.slot && !request.relocate) {
           request.slot.problem = message
           activate(request.slot, 'read')
         } else {
-          failures.push(`${sourceName(request.source)} · ${hostMessage(message)}`)
+          const name = sourceName(request.source)
+          failures.push([`${name} · ${shownMessage(message, 'zh')}`, `${name} · ${shownMessage(message, 'en')}`])
         }
       }
     }
     opening.value = false
-    if (failures.length > 0) errorText.value = failures.join('\n')
+    if (failures.length > 0) {
+      errorText.value = textPair(failures.map(([line]) => line).join('\n'), failures.map(([, line]) => line).join('\n'))
+    }
   }
 
   async function openRequest(request) {
@@ -161,8 +167,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
     const identity = documentIdentity(doc)
     if (relocate && !sameDocument(relocate, identity)) {
       await viewer.closePdfDocument(doc)
-      throw localText('所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。',
-        'This PDF does not match the original. Use Open file to open it separately.')
+      throw mismatch
     }
     const target = (doc.path ? slots.find((other) => samePath(other.path, doc.path)) : null) ?? slot
       ?? reactive({ id: doc.id, name: doc.name, path: doc.path, remember: historyEnabled.value })

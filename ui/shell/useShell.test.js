@@ -2,7 +2,7 @@ import { effectScope, nextTick } from 'vue'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { normalizePosition } from '../viewer/position.js'
 import { historyEnabled, restoreTabs } from './history.js'
-import { language } from './i18n.js'
+import { shownMessage } from './hostMessage.js'
 import { useShell } from './useShell.js'
 
 // A stand-in for the viewer's loader: each known path opens as a document
@@ -40,6 +40,7 @@ function start(files, { ready = true } = {}) {
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0))
 const names = (shell) => shell.slots.map((slot) => slot.name)
 const stored = (key) => JSON.parse(localStorage.getItem(key))
+const toast = (shell, lang = 'zh') => shownMessage(shell.errorText.value, lang)
 
 beforeEach(() => {
   localStorage.clear()
@@ -49,7 +50,6 @@ beforeEach(() => {
 afterEach(() => {
   scope.stop()
   vi.useRealTimers()
-  language.value = 'zh'
 })
 
 const pdf = (name, extra = {}) => [`/d/${name}`, { fingerprint: `fp-${name}`, ...extra }]
@@ -87,20 +87,13 @@ describe('opening', () => {
     const restored = shell.restoreSlots([{ name: 'gone.pdf', path: '/d/gone.pdf', fingerprint: 'fp-gone' }])
     shell.queueOpen([{ source: '/d/missing.pdf' }, { source: new File(['x'], 'notes.txt') }, { source: '/d/a.pdf' }])
     await settle()
-    expect(shell.errorText.value).toBe('missing.pdf · 文件不存在或无法访问，请重新选择文件。\nnotes.txt · 请选择 PDF 文件。')
+    expect(toast(shell)).toBe('missing.pdf · 文件不存在或无法访问，请重新选择文件。\nnotes.txt · 请选择 PDF 文件。')
+    expect(toast(shell, 'en')).toBe('missing.pdf · File missing or inaccessible. Choose it again.\nnotes.txt · Choose a PDF file.')
     shell.selectSlot(restored[0])
     await settle()
     expect(shell.activeSlot.value).toBe(restored[0])
     expect(restored[0].problem).toBe('文件不存在或无法访问，请重新选择文件。')
     expect(shell.mode.value).toBe('read')
-  })
-
-  it('translates failure lines in English', async () => {
-    language.value = 'en'
-    const { shell } = start({})
-    shell.queueOpen([{ source: '/d/missing.pdf' }])
-    await settle()
-    expect(shell.errorText.value).toBe('missing.pdf · File missing or inaccessible. Choose it again.')
   })
 
   it('waits while not ready, busy or in settings, and takes requests queued during a run', async () => {
@@ -241,7 +234,8 @@ describe('history', () => {
     await settle()
     refuse.mockRestore()
     expect(shell.activeSlot.value.file).toBeTruthy()
-    expect(shell.errorText.value).toBe('本地阅读记录保存失败，文档仍可正常阅读。')
+    expect(toast(shell)).toBe('本地阅读记录保存失败，文档仍可正常阅读。')
+    expect(toast(shell, 'en')).toBe('Unable to save recent files.')
   })
 
   it('turning history off removes the stored history and restore tabs', async () => {
@@ -272,7 +266,8 @@ describe('relocation', () => {
     await settle()
     shell.queueOpen([{ source: '/d/other.pdf', slot, relocate: slot, mode: 'read' }])
     await settle()
-    expect(shell.errorText.value).toBe('other.pdf · 所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。')
+    expect(toast(shell)).toBe('other.pdf · 所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。')
+    expect(toast(shell, 'en')).toBe('other.pdf · This PDF does not match the original. Use Open file to open it separately.')
     expect(viewer.closed).toHaveLength(1)
     expect(slot.path).toBe('/d/gone.pdf')
     expect(slot.file).toBeUndefined()
