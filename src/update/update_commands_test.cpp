@@ -54,13 +54,24 @@ class UpdateCommands : public ::testing::Test {
   }
 };
 
-TEST_F(UpdateCommands, LocalUpdateAnswersFromAWorker) {
+TEST_F(UpdateCommands, LocalUpdateAnswersFromAWorkerAndAnInstallKeepsTheProgramRunning) {
   fs::path manifest = folders.base() / "VexaPDF.update.json";
-  testing::write_file(manifest, testing::signed_manifest(testing::package_json("1.3.0", "setup.exe", std::string(64, 'a'))));
-  auto answer = call("local_update", nlohmann::json{{"path", manifest}, {"install", false}}.dump());
-  EXPECT_EQ(answer.reply.kind, Reply::Kind::Value);
-  EXPECT_EQ(answer.reply.value, "1.3.0");
-  EXPECT_NE(answer.thread, std::this_thread::get_id());
+  fs::path record = folders.base() / "installer-record";
+  std::string installer = testing::recording_installer(record);
+  testing::write_file(manifest, testing::signed_manifest(testing::package_json("1.3.0", "setup.exe",
+                                                                               testing::sha256_hex(installer))));
+  testing::write_file(folders.base() / "setup.exe", installer);
+
+  auto checked = call("local_update", nlohmann::json{{"path", manifest}, {"install", false}}.dump());
+  EXPECT_EQ(checked.reply.kind, Reply::Kind::Value);
+  EXPECT_EQ(checked.reply.value, "1.3.0");
+  EXPECT_NE(checked.thread, std::this_thread::get_id());
+
+  auto installed = call("local_update", nlohmann::json{{"path", manifest}, {"install", true}}.dump());
+  EXPECT_EQ(installed.reply.value, "1.3.0");
+  EXPECT_EQ(testing::wait_for_record(record), std::vector<std::string>{});
+  EXPECT_TRUE(shell.exit_requests().empty());
+  EXPECT_FALSE(state.updating);
 }
 
 TEST_F(UpdateCommands, LocalUpdateArgumentsAreDecodedBeforeAnyWork) {

@@ -1,7 +1,6 @@
 #include "update/update_task.h"
 
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "update/messages.h"
@@ -41,9 +40,9 @@ void run_update_task(platform::WorkerPool& pool, std::function<TaskOutcome()> wo
       }
       pending->answer(std::move(outcome));
     });
-  } catch (const std::system_error&) {
-    // The task is gone with `pending`'s last owner but this one, which
-    // answers when it goes out of scope.
+  } catch (...) {
+    // The pool kept no copy of the task, so `pending` has its last owner
+    // here and answers when it goes out of scope.
   }
 }
 
