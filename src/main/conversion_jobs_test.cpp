@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -490,6 +491,23 @@ echo $$ > "$D/pid")sh");
   ASSERT_TRUE(shell_.wait_for_idle());
   EXPECT_EQ(shell_.final_record(),
             Json({{"type", "error"}, {"message", "转换组件意外停止。已完成的图片保留在输出目录。"}}));
+}
+
+TEST_F(ConversionJobsTest, AConverterThatClosedItsOutputButRunsOnCanStillBeCancelled) {
+  converter(R"sh(cat >/dev/null
+echo '{"type":"progress","message":"closing"}'
+exec >&-
+forever)sh");
+  expect_ok(jobs_.start_conversion(request("word")));
+  ASSERT_TRUE(shell_.wait_for_message("closing"));
+  // Lets the monitor reach its wait for the process; without this the test
+  // only checks less, it cannot fail wrongly.
+  std::this_thread::sleep_for(100ms);
+  auto cancelled = std::async(std::launch::async, [&] { return jobs_.cancel_conversion(); });
+  ASSERT_EQ(cancelled.wait_for(kBound), std::future_status::ready);
+  expect_ok(cancelled.get());
+  ASSERT_TRUE(shell_.wait_for_idle());
+  EXPECT_EQ(shell_.final_record(), Json({{"type", "error"}, {"cancelled", true}, {"message", "已取消转换。"}}));
 }
 
 TEST_F(ConversionJobsTest, EndingForExitKillsTheConverterAndDeletesItsPartialFile) {
