@@ -90,6 +90,14 @@ TEST_F(LocalUpdate, InstallerMissingBesideTheManifest) {
   EXPECT_TRUE(temporary_folders().empty());
 }
 
+TEST_F(LocalUpdate, AMissingTemporaryFolderIsReported) {
+  std::string installer = testing::recording_installer(record);
+  prepare("1.2.0", "setup.exe", installer, installer);
+  ::setenv("TMPDIR", (folders.base() / "no-such-folder").c_str(), 1);
+  EXPECT_EQ(outcome_text(local_update(manifest, true, settings)), messages::kCacheUnavailable);
+  EXPECT_FALSE(fs::exists(folders.base() / "no-such-folder"));
+}
+
 TEST_F(LocalUpdate, FailedCopyOrStartLeavesNoTemporaryFolder) {
   std::string installer = testing::recording_installer(record);
   struct Case {

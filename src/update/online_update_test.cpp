@@ -281,6 +281,12 @@ TEST_F(OnlineUpdate, AnOldCacheFileThatCannotBeRemovedGivesTheWriteText) {
   EXPECT_TRUE(shell.events().empty());
 }
 
+TEST_F(OnlineUpdate, ACacheFolderThatCannotBeCreatedIsReported) {
+  publish("1.2.0", testing::recording_installer(record));
+  testing::write_file(folders.data() / "com.vexa.pdfreader", "a file where the data folder belongs");
+  expect_failed_cleanly(install_online_update(context), messages::kCacheUnavailable);
+}
+
 TEST(UpdateCache, ClearingRemovesTheInstallerAndAnEmptyFolderOnly) {
   testing::TestFolders folders;
   fs::create_directories(folders.cache());
