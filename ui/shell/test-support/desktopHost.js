@@ -1,0 +1,51 @@
+// Stands in for the desktop program inside the test browser: marks the page
+// as running in the host (import this before anything that imports the
+// bridge) and answers the bridge's requests from memory.
+import { hostDouble } from '../../viewer/test-support/hostDouble.js'
+
+window.__vexaHost = {}
+const realFetch = window.fetch.bind(window)
+let current = null
+
+// `files`: path → bytes; `waiting`: the paths that take_open_files hands over.
+export function desktopHost(files, { waiting = [] } = {}) {
+  const commands = hostDouble(files)
+  current = {
+    commands,
+    waiting: [...waiting],
+    calls: [],
+    dialogAnswers: [],
+    titles: [],
+    registered: () => commands.calls.filter((name) => name === 'register_pdf').length,
+  }
+  return current
+}
+
+async function answer(kind, name, args) {
+  current.calls.push({ kind, name, args })
+  if (kind === 'ipc' && name === 'take_open_files') return current.waiting.splice(0)
+  if (kind === 'ipc') return current.commands.host(name, args)
+  if (name === 'open_dialog') return current.dialogAnswers.shift() ?? null
+  if (name === 'set_title') current.titles.push(args.title)
+  return null
+}
+
+window.fetch = async (input, init) => {
+  const url = new URL(typeof input === 'string' ? input : input.url, location.href)
+  const route = url.pathname.match(/^\/(ipc|shell)\/([a-z_]+)$/)
+  if (!route || !current) return realFetch(input, init)
+  try {
+    const result = await answer(route[1], route[2], JSON.parse(init.body))
+    if (result instanceof Uint8Array) {
+      return new Response(result, { headers: { 'Content-Type': 'application/octet-stream' } })
+    }
+    return new Response(JSON.stringify(result), { headers: { 'Content-Type': 'application/json' } })
+  } catch (error) {
+    return new Response(error.message ?? String(error), { status: 400 })
+  }
+}
+
+// An event as the host sends it.
+export function hostEvent(name, payload = null) {
+  window.__vexaHost.dispatch(name, payload)
+}
