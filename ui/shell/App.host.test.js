@@ -13,6 +13,7 @@ const files = {
   '/d/a.pdf': makePdf({ pages: 2 }),
   '/d/b.pdf': makePdf({ pages: 3, size: [400, 400] }),
   '/d/c.pdf': makePdf({ pages: 4, size: [500, 300] }),
+  '/d/e.pdf': makePdf({ pages: 5 }),
   '/d/notes.txt': new TextEncoder().encode('text'),
 }
 const saved = (name, extra = {}) => ({ name, path: `/d/${name}`, pages: 2, fingerprint: `fp-${name}`, ...extra })
@@ -128,5 +129,34 @@ describe('inside the desktop program', () => {
     expect(session.files.map((file) => file.path)).toEqual(['/d/a.pdf', '/d/c.pdf'])
     expect(session.files[1].position).toMatchObject({ page: 1 })
     expect(host.calls.at(-1).name).toBe('close_ready')
+  })
+
+  it('reopens a file after a restart at the same page and layout', async () => {
+    desktopHost(files, { waiting: ['/d/e.pdf'] })
+    mount()
+    const field = () => root.querySelector('.page-field')
+    await poll(() => field()?.value).toBe('1')
+    const next = root.querySelector('.reader-toolbar [aria-label="下一页"]')
+    next.click()
+    await poll(() => field().value).toBe('2')
+    next.click()
+    await poll(() => field().value).toBe('3')
+    const layout = root.querySelector('.reader-toolbar select')
+    layout.value = 'single'
+    layout.dispatchEvent(new Event('change'))
+    await poll(() => root.querySelectorAll('.pdf-page').length).toBe(1)
+    hostEvent('shell:close-requested')
+    app.unmount()
+    root.remove()
+
+    const host = desktopHost(files, { waiting: ['/d/e.pdf'] })
+    root = document.createElement('div')
+    document.body.append(root)
+    app = createApp(App)
+    app.mount(root)
+    await poll(() => field()?.value).toBe('3')
+    expect(root.querySelector('.reader-toolbar select').value).toBe('single')
+    expect(root.querySelector('.pdf-page').dataset.page).toBe('3')
+    expect(registeredPaths(host)).toEqual(['/d/e.pdf'])
   })
 })
