@@ -28,6 +28,10 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
   const errorText = ref('')
   const notice = ref('')
   const position = shallowRef(viewer.normalizePosition(undefined, 1))
+  // What a new Reader starts from: the position at activation. Kept apart from
+  // `position`, which follows every scroll frame, so that the Reader is not
+  // patched on each of them.
+  const initialPosition = shallowRef(position.value)
   const opening = ref(false)
   const ready = ref(startReady)
   const settingsOpen = ref(false)
@@ -94,6 +98,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
     errorText.value = ''
     if (doc) {
       position.value = viewer.normalizePosition(slot.position, slot.pages)
+      initialPosition.value = position.value
       if (slot.path && slot.remember && historyEnabled.value) {
         recent.value = withRecentEntry(recent.value, {
           name: slot.name, path: slot.path, time: new Date().toISOString(), pages: slot.pages,
@@ -269,8 +274,9 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
   }
 
   return {
-    mode, slots, activeSlot, activeDoc, recent, errorText, notice, position, opening, ready, settingsOpen, work, busy,
-    save, flush, onPosition, activate, changeMode, enqueue, queueOpen, drain, restoreSlots, begin, selectSlot, closeSlot,
-    removeHistory, stop, closeAll,
+    mode, slots, activeSlot, activeDoc, recent, errorText, notice, position, initialPosition, opening, ready,
+    settingsOpen, work, busy,
+    save, flush, onPosition, activate, changeMode, enqueue, queueOpen, drain, restoreSlots, begin, selectSlot,
+    closeSlot, removeHistory, stop, closeAll,
   }
 }
