@@ -33,6 +33,11 @@ describe('DocumentTabs', () => {
         selected.push(chosen.name)
         state.active = chosen
       },
+      onClose: (closed) => {
+        const index = state.documents.indexOf(closed)
+        state.documents.splice(index, 1)
+        state.active = state.documents[index] ?? state.documents[index - 1] ?? null
+      },
     })
     return { state, element, selected, selects: () => [...element.querySelectorAll('[role="tab"]')] }
   }
@@ -72,6 +77,15 @@ describe('DocumentTabs', () => {
     expect(event.defaultPrevented).toBe(true)
     expect(document.activeElement.textContent.trim()).toBe(expected)
     expect(document.activeElement.tabIndex).toBe(0)
+  })
+
+  it('puts the focus on the tab that is active after a close', async () => {
+    const { element, selects } = tabStrip(['a.pdf', 'b.pdf', 'c.pdf'], 1)
+    element.querySelectorAll('.tab-close')[1].click()
+    await nextTick()
+    await nextTick()
+    expect(selects().map((button) => button.textContent.trim())).toEqual(['a.pdf', 'c.pdf'])
+    expect(document.activeElement).toBe(selects()[1])
   })
 
   it('lets other keys pass', () => {

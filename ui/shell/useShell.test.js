@@ -122,6 +122,22 @@ describe('opening', () => {
   })
 })
 
+describe('work modes', () => {
+  it('changes the mode only when it differs and the shell is not busy', async () => {
+    const { shell } = start({})
+    shell.errorText.value = 'kept'
+    shell.changeMode('read')
+    expect(shell.errorText.value).toBe('kept')
+    shell.work.converting = true
+    shell.changeMode('word')
+    expect(shell.mode.value).toBe('read')
+    shell.work.converting = false
+    shell.changeMode('word')
+    expect(shell.mode.value).toBe('word')
+    expect(shell.errorText.value).toBe('')
+  })
+})
+
 describe('start-up with saved tabs', () => {
   const saved = [
     { name: 'a.pdf', path: '/d/a.pdf', fingerprint: 'fp-a.pdf', position: { page: 3 } },
