@@ -33,15 +33,16 @@ struct ConversionJob {
   std::atomic<bool> cancelled{false};
 };
 
-// Answers the folder that holds converter/vexa-converter: the executable's
-// folder in an installed program, or the path service's error text.
+// Answers the folder that holds converter/vexa-converter, or the path
+// service's error text; the program passes `platform::resource_folder`.
 using ConverterLocation = std::function<std::expected<std::filesystem::path, std::string>()>;
-// Shows a produced file or folder; the desktop's default handler in the program.
+// Shows a produced file or folder; the program passes
+// `platform::open_with_default_handler`.
 using OutputOpener = std::function<std::expected<void, std::string>(const std::filesystem::path&)>;
 
 // Owns the monitor thread of the latest job, so that no monitor outlives the
 // state it reports into. Create it after `AppState` and the shell, and keep it
-// until the exit handler has called `end_for_exit`.
+// until the exit handler has called `end_for_exit` (destroying it does the same).
 class ConversionJobs {
  public:
   ConversionJobs(AppState& state, Shell& shell, ConverterLocation converter_location, OutputOpener open_output);

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+
 #include <sys/types.h>
 
 namespace vexa_pdf_reader::platform {
