@@ -78,6 +78,23 @@ describe('the preview', () => {
     expect(root.querySelector('.drop-overlay')).toBeNull()
   })
 
+  it('shows the drop overlay while a drag is over the window, also when it leaves through a child', async () => {
+    const [card, list] = [root.querySelector('.welcome-card'), root.querySelector('.recent')]
+    const drag = (type, target) => target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true }))
+    drag('dragenter', card)
+    drag('dragover', card)
+    await nextTick()
+    expect(root.querySelector('.drop-overlay')?.textContent.trim()).toBe('松开以打开 PDF 文件')
+    drag('dragenter', list)
+    drag('dragleave', card)
+    drag('dragover', list)
+    await nextTick()
+    expect(root.querySelector('.drop-overlay')).not.toBeNull()
+    drag('dragleave', list)
+    await nextTick()
+    expect(root.querySelector('.drop-overlay')).toBeNull()
+  })
+
   it('asks for a PDF when a drop holds none, and Escape dismisses the message', async () => {
     drop([textFile('notes.txt')])
     await nextTick()
