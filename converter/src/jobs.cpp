@@ -8,6 +8,7 @@
 #include "messages.hpp"
 #include "mupdf.hpp"
 #include "request.hpp"
+#include "word_job.hpp"
 
 namespace vexa {
 namespace {
@@ -17,7 +18,7 @@ json run_job(const Request& request, Reporter& reporter) {
     case JobKind::Images:
       return run_images(request, reporter);
     case JobKind::Word:
-      break;
+      return run_word(request, reporter);
     case JobKind::Compress:
       return run_compress(request, reporter);
   }

@@ -20,4 +20,6 @@ std::string pages_without_text(std::size_t count) {
   return "；其中 " + to_string(count) + " 页没有文字层，无法变为可编辑文字。";
 }
 
+std::string appendix_page(std::size_t page_number) { return "第 " + to_string(page_number) + " 页"; }
+
 }  // namespace vexa::msg

@@ -34,6 +34,11 @@ inline constexpr const char* kWordDoneWithAppendix = "Word 转换完成，原版
 inline constexpr const char* kNoTextLayer =
     "此 PDF 没有可提取的文字层，可能是扫描件。当前版本暂不支持 OCR 转 Word；可使用 PDF 转图片。";
 std::string pages_without_text(std::size_t count);
+inline constexpr const char* kWordSameAsInput = "请选择与原文件不同的文件名，Word 文件不能覆盖原 PDF。";
+// Headings inside the produced document, above the text of pages kept as
+// pictures.
+inline constexpr const char* kAppendixHeading = "原版式页的可编辑文字";
+std::string appendix_page(std::size_t page_number);
 
 // compress
 inline constexpr const char* kBadMethod = "请选择有效的压缩模式。";

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""In-order word recall of a .docx against the words pdftotext finds.
+
+Words are runs of letters and digits, and every CJK character on its own, so
+that line-break hyphens and spacing differences between tools do not count.
+Recall is the longest common subsequence of the two word lists divided by
+the number of pdftotext's words.
+"""
+import re
+import subprocess
+import sys
+import zipfile
+
+WORD = re.compile(r"[\u2e80-\u9fff\uac00-\ud7af\uf900-\ufaff\uff00-\uffef]|[^\W_]+", re.UNICODE)
+
+
+def words(text):
+    return WORD.findall(text)
+
+
+def docx_text(path):
+    with zipfile.ZipFile(path) as archive:
+        xml = archive.read("word/document.xml").decode("utf-8")
+    xml = re.sub(r"</w:p>", "\n", xml)
+    xml = re.sub(r"<w:tab/>|</w:tc>", " ", xml)
+    parts = re.findall(r"<w:t(?: [^>]*)?>([^<]*)</w:t>|(\n| )", xml)
+    text = "".join(t if t else s for t, s in parts)
+    return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace("&amp;", "&")
+
+
+def pdf_text(path):
+    return subprocess.run(["pdftotext", "-q", path, "-"], capture_output=True, text=True).stdout
+
+
+def lcs_length(a, b):
+    """Bit-parallel LCS (Allison and Dix): one big-integer step per word of b."""
+    masks = {}
+    for i, w in enumerate(a):
+        masks[w] = masks.get(w, 0) | (1 << i)
+    row = 0
+    full = (1 << len(a)) - 1
+    for w in b:
+        m = masks.get(w, 0)
+        x = m | row
+        y = (row << 1) | 1
+        row = x & ((x - y) ^ x) & full
+    return bin(row).count("1")
+
+
+def recall(pdf, docx):
+    reference = words(pdf_text(pdf))
+    produced = words(docx_text(docx))
+    if not reference:
+        return 1.0, 0
+    return lcs_length(reference, produced) / len(reference), len(reference)
+
+
+if __name__ == "__main__":
+    value, count = recall(sys.argv[1], sys.argv[2])
+    print(f"{value:.4f} {count}")

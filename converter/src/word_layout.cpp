@@ -1,0 +1,555 @@
+#include "word_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <optional>
+
+namespace vexa::word {
+namespace {
+
+constexpr char32_t kClaimed = 0;  // marks a glyph a table has taken over
+
+bool is_cjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+bool is_space(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000 || c == '\t'; }
+bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
+
+float dominant_size(const std::vector<Glyph>& glyphs) {
+  std::map<int, int> counts;
+  for (const auto& g : glyphs)
+    if (!is_space(g.c)) ++counts[static_cast<int>(std::lround(g.style.size * 2))];
+  if (counts.empty()) return glyphs.empty() ? 0 : glyphs.front().style.size;
+  return static_cast<float>(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                              return a.second < b.second;
+                            })->first) / 2;
+}
+
+bool same_style(const Style& a, const Style& b) {
+  return a.bold == b.bold && a.italic == b.italic && a.font == b.font && a.color == b.color &&
+         std::fabs(a.size - b.size) < 0.25f;
+}
+
+// Accumulates lines into one paragraph, joining them the way the text was
+// broken: no blank inside CJK text, the hyphen kept but no blank after a
+// hyphenated break, a blank otherwise.
+class ParagraphBuilder {
+ public:
+  void add_line(const std::vector<Glyph>& glyphs) {
+    auto first = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return !is_space(g.c); });
+    if (first == glyphs.end()) return;
+    if (!paragraph_.runs.empty()) join_before(first->c);
+    for (auto it = first; it != glyphs.end(); ++it) append(*it);
+    ++paragraph_.lines;
+  }
+  bool empty() const { return paragraph_.runs.empty(); }
+  Paragraph take() {
+    trim_end();
+    Paragraph p = std::move(paragraph_);
+    paragraph_ = {};
+    return p;
+  }
+
+ private:
+  void append(const Glyph& g) {
+    auto& runs = paragraph_.runs;
+    // Blanks join the run they follow so style changes of space glyphs do
+    // not fragment the runs.
+    if (!runs.empty() && (same_style(runs.back().style, g.style) || is_space(g.c))) {
+      runs.back().text.push_back(is_space(g.c) ? U' ' : g.c);
+      return;
+    }
+    runs.push_back({std::u32string(1, g.c), g.style});
+  }
+  void join_before(char32_t next) {
+    trim_end();
+    auto& text = paragraph_.runs.back().text;
+    char32_t last = text.back();
+    if (last == 0xAD) {
+      text.pop_back();
+      return;
+    }
+    // A hyphen at a line end followed by a lower-case letter broke one word.
+    if (last == '-' && is_lower(next) && text.size() >= 2 && !is_space(text[text.size() - 2])) {
+      text.pop_back();
+      return;
+    }
+    if (is_cjk(last) || is_cjk(next)) return;
+    text.push_back(U' ');
+  }
+  void trim_end() {
+    auto& runs = paragraph_.runs;
+    while (!runs.empty()) {
+      auto& text = runs.back().text;
+      while (!text.empty() && is_space(text.back())) text.pop_back();
+      if (!text.empty()) break;
+      runs.pop_back();
+    }
+  }
+  Paragraph paragraph_;
+};
+
+bool ends_sentence(const Line& line) {
+  for (auto it = line.glyphs.rbegin(); it != line.glyphs.rend(); ++it) {
+    if (is_space(it->c)) continue;
+    char32_t c = it->c;
+    return c == '.' || c == ':' || c == '?' || c == '!' || c == 0x3002 || c == 0xFF1A || c == 0xFF1F || c == 0xFF01;
+  }
+  return false;
+}
+
+// ---- tables ----
+
+std::vector<float> cluster(std::vector<float> values, float tolerance) {
+  std::sort(values.begin(), values.end());
+  std::vector<float> means;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= values.size(); ++i)
+    if (i == values.size() || values[i] - values[i - 1] > tolerance) {
+      means.push_back(std::accumulate(values.begin() + static_cast<long>(start), values.begin() + static_cast<long>(i), 0.0f) /
+                      static_cast<float>(i - start));
+      start = i;
+    }
+  return means;
+}
+
+std::vector<Rule> merge_collinear(std::vector<Rule> rules, bool horizontal) {
+  auto along0 = [&](const Rule& r) { return horizontal ? r.x0 : r.y0; };
+  auto along1 = [&](Rule& r) -> float& { return horizontal ? r.x1 : r.y1; };
+  auto across = [&](const Rule& r) { return horizontal ? r.y0 : r.x0; };
+  std::sort(rules.begin(), rules.end(), [&](const Rule& a, const Rule& b) {
+    if (std::fabs(across(a) - across(b)) > 1) return across(a) < across(b);
+    return along0(a) < along0(b);
+  });
+  std::vector<Rule> merged;
+  for (const auto& r : rules) {
+    if (!merged.empty() && std::fabs(across(merged.back()) - across(r)) <= 1 && along0(r) <= along1(merged.back()) + 2) {
+      along1(merged.back()) = std::max(along1(merged.back()), horizontal ? r.x1 : r.y1);
+      continue;
+    }
+    merged.push_back(r);
+  }
+  return merged;
+}
+
+struct UnionFind {
+  std::vector<std::size_t> parent;
+  explicit UnionFind(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+  std::size_t find(std::size_t i) { return parent[i] == i ? i : parent[i] = find(parent[i]); }
+  void join(std::size_t a, std::size_t b) { parent[find(a)] = find(b); }
+};
+
+// Where each glyph of the page is, so that a table can take the ones inside
+// it: item index, line index, glyph index.
+struct GlyphRef {
+  std::size_t item, line, glyph;
+};
+
+std::vector<GlyphRef> glyphs_inside(const PageContent& page, Box region) {
+  std::vector<GlyphRef> found;
+  for (std::size_t i = 0; i < page.items.size(); ++i) {
+    const auto* block = std::get_if<TextBlock>(&page.items[i]);
+    if (!block) continue;
+    for (std::size_t l = 0; l < block->lines.size(); ++l) {
+      const auto& glyphs = block->lines[l].glyphs;
+      for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        const Glyph& glyph = glyphs[g];
+        if (glyph.c == kClaimed) continue;
+        float x = glyph.box.cx(), y = glyph.box.cy();
+        if (x > region.x0 && x < region.x1 && y > region.y0 && y < region.y1) found.push_back({i, l, g});
+      }
+    }
+  }
+  return found;
+}
+
+const Glyph& glyph_at(const PageContent& page, const GlyphRef& ref) {
+  return std::get<TextBlock>(page.items[ref.item]).lines[ref.line].glyphs[ref.glyph];
+}
+
+int bound_index(const std::vector<float>& bounds, float value) {
+  auto it = std::upper_bound(bounds.begin(), bounds.end(), value);
+  return static_cast<int>(it - bounds.begin()) - 1;
+}
+
+// Builds the table, claims its glyphs and tells where in the reading order
+// it belongs. `starts[r]` lists the first column of each cell in row r.
+std::optional<FoundTable> fill_table(PageContent& page, Box region, const std::vector<float>& xs,
+                                     const std::vector<float>& ys, const std::vector<std::vector<int>>& starts,
+                                     std::size_t& first_item, bool mostly_full) {
+  int rows = static_cast<int>(ys.size()) - 1;
+  auto refs = glyphs_inside(page, region);
+  std::map<std::pair<int, int>, std::vector<std::pair<std::size_t, std::vector<Glyph>>>> fragments;
+  for (const auto& ref : refs) {
+    const Glyph& g = glyph_at(page, ref);
+    int r = bound_index(ys, g.box.cy());
+    int c = bound_index(xs, g.box.cx());
+    if (r < 0 || r >= rows || c < 0) continue;
+    const auto& row_starts = starts[static_cast<std::size_t>(r)];
+    auto start = std::upper_bound(row_starts.begin(), row_starts.end(), c);
+    if (start == row_starts.begin()) continue;
+    int cell_start = *(start - 1);
+    auto& cell = fragments[{r, cell_start}];
+    std::size_t line_key = ref.item * 100000 + ref.line;
+    if (cell.empty() || cell.back().first != line_key) cell.push_back({line_key, {}});
+    cell.back().second.push_back(g);
+  }
+  std::size_t cells = 0, filled = 0;
+  std::vector<int> filled_per_row(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) {
+    cells += starts[static_cast<std::size_t>(r)].size();
+    for (int c : starts[static_cast<std::size_t>(r)]) {
+      auto it = fragments.find({r, c});
+      if (it == fragments.end()) continue;
+      bool visible = false;
+      for (auto& fragment : it->second)
+        for (auto& g : fragment.second) visible |= !is_space(g.c);
+      if (visible) {
+        ++filled;
+        ++filled_per_row[static_cast<std::size_t>(r)];
+      }
+    }
+  }
+  // Frames around figures and forms with empty boxes are not tables.
+  if (filled < 2 || filled * 5 < cells) return std::nullopt;
+  if (mostly_full) {
+    int multi = static_cast<int>(std::count_if(filled_per_row.begin(), filled_per_row.end(), [](int n) { return n >= 2; }));
+    if (multi * 2 < rows) return std::nullopt;
+  }
+
+  FoundTable found;
+  found.box = region;
+  for (std::size_t c = 0; c + 1 < xs.size(); ++c) found.table.column_widths.push_back(xs[c + 1] - xs[c]);
+  int columns = static_cast<int>(xs.size()) - 1;
+  for (int r = 0; r < rows; ++r) {
+    std::vector<TableCell> row;
+    const auto& row_starts = starts[static_cast<std::size_t>(r)];
+    for (std::size_t k = 0; k < row_starts.size(); ++k) {
+      int c = row_starts[k];
+      int next = k + 1 < row_starts.size() ? row_starts[k + 1] : columns;
+      TableCell cell;
+      cell.span = next - c;
+      ParagraphBuilder builder;
+      if (auto it = fragments.find({r, c}); it != fragments.end())
+        for (auto& fragment : it->second) builder.add_line(fragment.second);
+      cell.paragraphs.push_back(builder.take());
+      row.push_back(std::move(cell));
+    }
+    found.table.rows.push_back(std::move(row));
+  }
+  first_item = page.items.size();
+  for (const auto& ref : refs) {
+    Glyph& g = std::get<TextBlock>(page.items[ref.item]).lines[ref.line].glyphs[ref.glyph];
+    int r = bound_index(ys, g.box.cy());
+    if (r < 0 || r >= rows) continue;
+    first_item = std::min(first_item, ref.item);
+    g.c = kClaimed;
+  }
+  return found;
+}
+
+void find_grid_tables(PageContent& page, const std::vector<Rule>& h, const std::vector<Rule>& v,
+                      std::vector<std::pair<std::size_t, FoundTable>>& out, std::vector<bool>& h_used) {
+  constexpr float tol = 2;
+  UnionFind sets(h.size() + v.size());
+  for (std::size_t i = 0; i < h.size(); ++i)
+    for (std::size_t j = 0; j < v.size(); ++j)
+      if (v[j].x0 >= h[i].x0 - tol && v[j].x0 <= h[i].x1 + tol && h[i].y0 >= v[j].y0 - tol && h[i].y0 <= v[j].y1 + tol)
+        sets.join(i, h.size() + j);
+  std::map<std::size_t, std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> groups;
+  for (std::size_t i = 0; i < h.size(); ++i) groups[sets.find(i)].first.push_back(i);
+  for (std::size_t j = 0; j < v.size(); ++j) groups[sets.find(h.size() + j)].second.push_back(j);
+
+  for (auto& [root, members] : groups) {
+    auto& [hs, vs] = members;
+    if (hs.size() < 2 || vs.empty()) continue;
+    std::vector<float> x_values, y_values;
+    float x_min = 1e9f, x_max = -1e9f, y_min = 1e9f, y_max = -1e9f;
+    for (auto i : hs) {
+      y_values.push_back(h[i].y0);
+      x_min = std::min(x_min, h[i].x0);
+      x_max = std::max(x_max, h[i].x1);
+    }
+    for (auto j : vs) {
+      x_values.push_back(v[j].x0);
+      y_min = std::min(y_min, v[j].y0);
+      y_max = std::max(y_max, v[j].y1);
+    }
+    auto xs = cluster(x_values, tol);
+    auto ys = cluster(y_values, tol);
+    if (x_min < xs.front() - tol) xs.insert(xs.begin(), x_min);
+    if (x_max > xs.back() + tol) xs.push_back(x_max);
+    if (y_min < ys.front() - tol) ys.insert(ys.begin(), y_min);
+    if (y_max > ys.back() + tol) ys.push_back(y_max);
+    int columns = static_cast<int>(xs.size()) - 1, rows = static_cast<int>(ys.size()) - 1;
+    if (columns < 2 || rows < 1 || columns * rows > 2000) continue;
+    // A column bound missing in a row joins the cells beside it.
+    std::vector<std::vector<int>> starts(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      float mid = (ys[static_cast<std::size_t>(r)] + ys[static_cast<std::size_t>(r) + 1]) / 2;
+      starts[static_cast<std::size_t>(r)].push_back(0);
+      for (int c = 1; c < columns; ++c) {
+        bool present = std::any_of(vs.begin(), vs.end(), [&](std::size_t j) {
+          return std::fabs(v[j].x0 - xs[static_cast<std::size_t>(c)]) <= tol && v[j].y0 - tol <= mid && mid <= v[j].y1 + tol;
+        });
+        if (present) starts[static_cast<std::size_t>(r)].push_back(c);
+      }
+    }
+    Box region{xs.front(), ys.front(), xs.back(), ys.back()};
+    std::size_t first_item = 0;
+    if (auto table = fill_table(page, region, xs, ys, starts, first_item, false)) {
+      out.emplace_back(first_item, std::move(*table));
+      for (auto i : hs) h_used[i] = true;
+    }
+  }
+}
+
+// Tables drawn with horizontal rules only (top, middle and bottom rules):
+// rows come from the text lines, columns from the gaps all rows leave free.
+void find_rule_framed_tables(PageContent& page, const std::vector<Rule>& h, const std::vector<bool>& h_used,
+                             std::vector<std::pair<std::size_t, FoundTable>>& out) {
+  std::vector<std::vector<Rule>> chains;
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    if (h_used[i]) continue;
+    const Rule& r = h[i];
+    auto chain = std::find_if(chains.begin(), chains.end(), [&](const std::vector<Rule>& c) {
+      const Rule& last = c.back();
+      return std::fabs(last.x0 - r.x0) <= 3 && std::fabs(last.x1 - r.x1) <= 3 && r.y0 - last.y0 > 2 &&
+             r.y0 - last.y0 <= 250;
+    });
+    if (chain != chains.end())
+      chain->push_back(r);
+    else
+      chains.push_back({r});
+  }
+  for (const auto& chain : chains) {
+    if (chain.size() < 2) continue;
+    Box region{chain.front().x0 - 1, chain.front().y0, chain.back().x1 + 1, chain.back().y0};
+    auto refs = glyphs_inside(page, region);
+    if (refs.size() < 4) continue;
+    std::vector<std::pair<float, float>> spans;
+    std::vector<float> sizes, centres;
+    for (const auto& ref : refs) {
+      const Glyph& g = glyph_at(page, ref);
+      if (is_space(g.c)) continue;
+      spans.push_back({g.box.x0, g.box.x1});
+      sizes.push_back(g.style.size);
+      centres.push_back(g.box.cy());
+    }
+    if (spans.empty()) continue;
+    std::sort(sizes.begin(), sizes.end());
+    float size = sizes[sizes.size() / 2];
+    std::sort(spans.begin(), spans.end());
+    std::vector<float> xs{region.x0};
+    float reach = spans.front().second;
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+      if (spans[i].first - reach >= 0.9f * size) xs.push_back((spans[i].first + reach) / 2);
+      reach = std::max(reach, spans[i].second);
+    }
+    xs.push_back(region.x1);
+    if (xs.size() < 3) continue;
+    auto rows_at = cluster(centres, 0.5f * size);
+    if (rows_at.size() < 2) continue;
+    std::vector<float> ys{region.y0};
+    for (std::size_t r = 1; r < rows_at.size(); ++r) ys.push_back((rows_at[r - 1] + rows_at[r]) / 2);
+    ys.push_back(region.y1);
+    int columns = static_cast<int>(xs.size()) - 1;
+    std::vector<std::vector<int>> starts(ys.size() - 1);
+    for (auto& row : starts)
+      for (int c = 0; c < columns; ++c) row.push_back(c);
+    std::size_t first_item = 0;
+    if (auto table = fill_table(page, region, xs, ys, starts, first_item, true))
+      out.emplace_back(first_item, std::move(*table));
+  }
+}
+
+std::vector<std::pair<std::size_t, FoundTable>> locate_tables(PageContent& page) {
+  std::vector<std::pair<std::size_t, FoundTable>> found;
+  // Pages with thousands of rules are drawings (music, plots), not tables.
+  if (page.rules.size() > 3000) return found;
+  std::vector<Rule> h, v;
+  for (const auto& r : page.rules) (r.horizontal() ? h : v).push_back(r);
+  h = merge_collinear(h, true);
+  v = merge_collinear(v, false);
+  std::vector<bool> h_used(h.size());
+  find_grid_tables(page, h, v, found, h_used);
+  find_rule_framed_tables(page, h, h_used, found);
+  std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  return found;
+}
+
+void drop_claimed(TextBlock& block) {
+  for (auto& line : block.lines)
+    line.glyphs.erase(std::remove_if(line.glyphs.begin(), line.glyphs.end(), [](const Glyph& g) { return g.c == kClaimed; }),
+                      line.glyphs.end());
+  block.lines.erase(std::remove_if(block.lines.begin(), block.lines.end(), [](const Line& l) {
+                      return std::all_of(l.glyphs.begin(), l.glyphs.end(), [](const Glyph& g) { return is_space(g.c); });
+                    }),
+                    block.lines.end());
+}
+
+struct ParagraphFacts {
+  float size = 0;
+  std::size_t glyphs = 0;
+  bool all_bold = true;
+};
+
+ParagraphFacts facts_of(const Paragraph& p) {
+  ParagraphFacts facts;
+  std::map<int, std::size_t> sizes;
+  for (const auto& run : p.runs) {
+    std::size_t visible = static_cast<std::size_t>(std::count_if(run.text.begin(), run.text.end(), [](char32_t c) { return !is_space(c); }));
+    if (visible == 0) continue;
+    facts.glyphs += visible;
+    sizes[static_cast<int>(std::lround(run.style.size * 2))] += visible;
+    facts.all_bold &= run.style.bold;
+  }
+  if (!sizes.empty())
+    facts.size = static_cast<float>(std::max_element(sizes.begin(), sizes.end(), [](auto& a, auto& b) {
+                                      return a.second < b.second;
+                                    })->first) / 2;
+  return facts;
+}
+
+}  // namespace
+
+PageTreatment classify_page(const PageContent& page) {
+  if (page.glyphs == 0) return PageTreatment::NoText;
+  float area = page.width * page.height;
+  // Vertical writing, scans with a hidden text layer and figure pages cannot
+  // be turned into flowing paragraphs without losing their meaning.
+  if (page.vertical_glyphs * 10 >= page.glyphs * 3) return PageTreatment::Illustrated;
+  if (area > 0 && page.picture_area >= 0.5f * area) return PageTreatment::Illustrated;
+  if (area > 0 && page.drawing_area >= 0.35f * area && page.glyphs < 2000) return PageTreatment::Illustrated;
+  // Posters and diagrams drawn all over, and slides on dark backgrounds.
+  if (area > 0 && page.drawing_area >= area) return PageTreatment::Illustrated;
+  if (page.dark_background) return PageTreatment::Illustrated;
+  return PageTreatment::Flow;
+}
+
+float body_size(const std::vector<PageContent>& pages) {
+  std::map<int, std::size_t> counts;
+  for (const auto& page : pages)
+    for (const auto& item : page.items)
+      if (const auto* block = std::get_if<TextBlock>(&item))
+        for (const auto& line : block->lines)
+          for (const auto& g : line.glyphs)
+            if (!is_space(g.c)) ++counts[static_cast<int>(std::lround(g.style.size * 2))];
+  if (counts.empty()) return 10;
+  return static_cast<float>(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                              return a.second < b.second;
+                            })->first) / 2;
+}
+
+std::vector<Paragraph> block_paragraphs(const TextBlock& block) {
+  std::vector<Paragraph> paragraphs;
+  if (block.lines.empty()) return paragraphs;
+  float left = 1e9f, right = -1e9f;
+  for (const auto& line : block.lines) {
+    left = std::min(left, line.box.x0);
+    right = std::max(right, line.box.x1);
+  }
+  float width = right - left;
+  ParagraphBuilder builder;
+  const Line* previous = nullptr;
+  for (const auto& line : block.lines) {
+    if (previous) {
+      float size_prev = dominant_size(previous->glyphs), size = dominant_size(line.glyphs);
+      float height = std::min(previous->box.height(), line.box.height());
+      float gap = line.box.y0 - previous->box.y1;
+      float indent = line.box.x0 - left;
+      bool split = line.vertical || previous->vertical ||
+                   std::fabs(size - size_prev) > 0.15f * std::max(size, size_prev) || gap > 0.6f * height ||
+                   gap < -1.5f * height ||  // the next column inside one block
+                   (block.lines.size() > 2 && previous->box.x1 < right - 0.2f * width) ||
+                   (indent > 0.8f * size && indent < 6 * size && previous->box.x0 - left < 0.5f * size &&
+                    ends_sentence(*previous));
+      if (split && !builder.empty()) paragraphs.push_back(builder.take());
+    }
+    builder.add_line(line.glyphs);
+    previous = &line;
+  }
+  if (!builder.empty()) paragraphs.push_back(builder.take());
+  return paragraphs;
+}
+
+std::vector<FoundTable> find_tables(PageContent& page) {
+  std::vector<FoundTable> tables;
+  for (auto& [item, table] : locate_tables(page)) tables.push_back(std::move(table));
+  return tables;
+}
+
+std::vector<Block> rebuild_page(const PageContent& source) {
+  PageContent page = source;
+  auto tables = locate_tables(page);
+  std::vector<Block> blocks;
+  std::size_t next_table = 0;
+  for (std::size_t i = 0; i < page.items.size(); ++i) {
+    while (next_table < tables.size() && tables[next_table].first <= i)
+      blocks.emplace_back(std::move(tables[next_table++].second.table));
+    if (auto* block = std::get_if<TextBlock>(&page.items[i])) {
+      drop_claimed(*block);
+      for (auto& p : block_paragraphs(*block)) blocks.emplace_back(std::move(p));
+    } else {
+      blocks.emplace_back(std::get<Picture>(page.items[i]));
+    }
+  }
+  while (next_table < tables.size()) blocks.emplace_back(std::move(tables[next_table++].second.table));
+  return blocks;
+}
+
+void assign_headings(std::vector<Block>& blocks, float body) {
+  struct Candidate {
+    Paragraph* paragraph;
+    int size_key;
+    bool bold_only;
+  };
+  std::vector<Candidate> candidates;
+  for (auto& block : blocks) {
+    auto* p = std::get_if<Paragraph>(&block);
+    if (!p || p->role != ParagraphRole::Body) continue;
+    ParagraphFacts facts = facts_of(*p);
+    if (facts.glyphs == 0 || facts.glyphs > 150 || p->lines > 3) continue;
+    if (facts.size >= body * 1.15f)
+      candidates.push_back({p, static_cast<int>(std::lround(facts.size * 2)), false});
+    else if (facts.all_bold && facts.size >= body * 0.95f && facts.glyphs <= 80 && p->lines == 1)
+      candidates.push_back({p, 0, true});
+  }
+  std::vector<int> sizes;
+  for (const auto& c : candidates)
+    if (!c.bold_only) sizes.push_back(c.size_key);
+  std::sort(sizes.begin(), sizes.end(), std::greater<>());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  for (auto& c : candidates) {
+    if (c.bold_only) {
+      c.paragraph->role = ParagraphRole::Heading3;
+      continue;
+    }
+    auto rank = std::find(sizes.begin(), sizes.end(), c.size_key) - sizes.begin();
+    c.paragraph->role = rank == 0 ? ParagraphRole::Heading1 : rank == 1 ? ParagraphRole::Heading2 : ParagraphRole::Heading3;
+  }
+}
+
+std::vector<Paragraph> page_paragraphs(const PageContent& page) {
+  std::vector<Paragraph> paragraphs;
+  for (const auto& item : page.items) {
+    const auto* block = std::get_if<TextBlock>(&item);
+    if (!block) continue;
+    bool vertical = std::all_of(block->lines.begin(), block->lines.end(), [](const Line& l) { return l.vertical; });
+    if (!vertical) {
+      for (auto& p : block_paragraphs(*block)) paragraphs.push_back(std::move(p));
+      continue;
+    }
+    // Columns of vertical writing read on as one paragraph.
+    ParagraphBuilder builder;
+    for (const auto& line : block->lines) builder.add_line(line.glyphs);
+    if (!builder.empty()) paragraphs.push_back(builder.take());
+  }
+  return paragraphs;
+}
+
+}  // namespace vexa::word

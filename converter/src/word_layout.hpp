@@ -1,0 +1,42 @@
+#pragma once
+// Rebuilding a flowing document from positioned text: paragraphs, headings,
+// ruled and rule-framed tables, and which pages cannot be rebuilt at all.
+#include <vector>
+
+#include "word_model.hpp"
+
+namespace vexa::word {
+
+enum class PageTreatment {
+  Flow,         // rebuilt as paragraphs, tables and pictures
+  Illustrated,  // kept as a picture; its text goes to the end of the document
+  NoText,       // kept as a picture; nothing to edit
+};
+
+PageTreatment classify_page(const PageContent& page);
+
+// The size most of the document's text is set in.
+float body_size(const std::vector<PageContent>& pages);
+
+// A flow page's blocks in reading order; paragraphs are all Body until
+// assign_headings looks at the whole document.
+std::vector<Block> rebuild_page(const PageContent& page);
+
+// Paragraphs markedly larger than the body, or short and wholly bold, become
+// headings; the largest sizes get the highest levels.
+void assign_headings(std::vector<Block>& blocks, float body);
+
+// The page's text as plain paragraphs in reading order, for pages that are
+// kept as pictures.
+std::vector<Paragraph> page_paragraphs(const PageContent& page);
+
+// Exposed for tests: table regions found on a page and the paragraphs of a
+// text block.
+struct FoundTable {
+  Box box;
+  Table table;
+};
+std::vector<FoundTable> find_tables(PageContent& page);
+std::vector<Paragraph> block_paragraphs(const TextBlock& block);
+
+}  // namespace vexa::word
