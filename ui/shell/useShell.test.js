@@ -14,12 +14,12 @@ function standInViewer(files) {
     async openPdfDocument(source) {
       const path = typeof source === 'string' ? source : ''
       viewer.opened.push(path || source.name)
-      const spec = typeof source === 'string' ? files[source] : { fingerprint: `fp-${source.name}` }
-      if (!spec) throw '文件不存在或无法访问，请重新选择文件。'
-      await spec.wait
-      const reported = spec.reported ?? path
+      const known = typeof source === 'string' ? files[source] : { fingerprint: `fp-${source.name}` }
+      if (!known) throw '文件不存在或无法访问，请重新选择文件。'
+      await known.wait
+      const reported = known.reported ?? path
       return { id: crypto.randomUUID(), name: reported.split('/').pop() || source.name, path: reported, size: 100,
-        pdf: { numPages: 5, fingerprints: [spec.fingerprint, null] }, task: null, password: '' }
+        pdf: { numPages: 5, fingerprints: [known.fingerprint, null] }, task: null, password: '' }
     },
     async closePdfDocument(doc) {
       viewer.closed.push(doc)
