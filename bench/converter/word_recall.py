@@ -11,7 +11,8 @@ import subprocess
 import sys
 import zipfile
 
-WORD = re.compile(r"[\u2e80-\u9fff\uac00-\ud7af\uf900-\ufaff\uff00-\uffef]|[^\W_]+", re.UNICODE)
+CJK = "\u2e80-\u9fff\uac00-\ud7af\uf900-\ufaff\uff00-\uffef"
+WORD = re.compile(f"[{CJK}]|[^\\W_{CJK}]+", re.UNICODE)
 
 
 def words(text):

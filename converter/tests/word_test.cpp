@@ -1,0 +1,432 @@
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "docx_writer.hpp"
+#include "messages.hpp"
+#include "support.hpp"
+#include "word_layout.hpp"
+
+namespace vexa::word {
+namespace {
+
+using test::json;
+
+const char* kStage = "abcdefabcdefabcdefabcdefabcdef12";
+
+// ---- synthetic pages ----
+
+Line line(const std::u32string& text, float x, float y, float size = 10, bool bold = false) {
+  Line l;
+  float advance = size * 0.5f;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    Box box{x + advance * static_cast<float>(i), y, x + advance * static_cast<float>(i + 1), y + size};
+    l.glyphs.push_back({text[i], box, Style{size, bold, false, FontKind::Serif, 0}});
+  }
+  l.box = {x, y, x + advance * static_cast<float>(text.size()), y + size};
+  return l;
+}
+
+std::u32string text_of(const Paragraph& p) {
+  std::u32string text;
+  for (const auto& run : p.runs) text += run.text;
+  return text;
+}
+
+TextBlock block_of(std::vector<Line> lines) {
+  TextBlock block;
+  block.lines = std::move(lines);
+  block.box = block.lines.front().box;
+  for (const auto& l : block.lines) {
+    block.box.x1 = std::max(block.box.x1, l.box.x1);
+    block.box.y1 = std::max(block.box.y1, l.box.y1);
+  }
+  return block;
+}
+
+TEST(BlockParagraphs, JoinsLinesAsTheyWereBroken) {
+  struct Case {
+    std::u32string first, second, joined;
+  } cases[] = {
+      {U"a long line of text that", U"goes on here", U"a long line of text that goes on here"},
+      {U"a line that ends in a hyphen-", U"ated word", U"a line that ends in a hyphenated word"},
+      {U"a line naming the range 1-", U"Ten", U"a line naming the range 1- Ten"},
+      {U"中文的一行文字，接着", U"下一行", U"中文的一行文字，接着下一行"},
+  };
+  for (const auto& c : cases) {
+    auto paragraphs = block_paragraphs(block_of({line(c.first, 72, 100), line(c.second, 72, 112)}));
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_TRUE(text_of(paragraphs[0]) == c.joined);
+    EXPECT_EQ(paragraphs[0].lines, 2);
+  }
+}
+
+TEST(BlockParagraphs, StartsParagraphsAtGapsSizeChangesAndShortLines) {
+  std::u32string full(60, U'x');
+  auto split_by_gap = block_paragraphs(block_of({line(full, 72, 100), line(full, 72, 112), line(full, 72, 140)}));
+  EXPECT_EQ(split_by_gap.size(), 2u);
+  auto split_by_size = block_paragraphs(block_of({line(U"Title", 72, 100, 18), line(full, 72, 124)}));
+  EXPECT_EQ(split_by_size.size(), 2u);
+  auto split_by_short_line =
+      block_paragraphs(block_of({line(full, 72, 100), line(U"end.", 72, 112), line(full, 72, 124), line(full, 72, 136)}));
+  EXPECT_EQ(split_by_short_line.size(), 2u);
+  auto one = block_paragraphs(block_of({line(full, 72, 100), line(full, 72, 112), line(full, 72, 124)}));
+  EXPECT_EQ(one.size(), 1u);
+}
+
+TEST(AssignHeadings, RanksLargerSizesHigherAndKeepsBody) {
+  std::vector<Block> blocks;
+  auto paragraph = [](const std::u32string& text, float size, bool bold = false) {
+    return Paragraph{{word::Run{text, Style{size, bold, false, FontKind::Serif, 0}}}, ParagraphRole::Body, 1};
+  };
+  blocks.emplace_back(paragraph(U"Document title", 20));
+  blocks.emplace_back(paragraph(U"1 Section", 14));
+  blocks.emplace_back(paragraph(U"Body text of normal size.", 10));
+  blocks.emplace_back(paragraph(U"Bold lead", 10, true));
+  blocks.emplace_back(paragraph(U"2 Another section", 14));
+  blocks.emplace_back(paragraph(std::u32string(400, U'y'), 14));  // too long for a heading
+  assign_headings(blocks, 10);
+  std::vector<ParagraphRole> roles;
+  for (const auto& b : blocks) roles.push_back(std::get<Paragraph>(b).role);
+  EXPECT_EQ(roles, (std::vector<ParagraphRole>{ParagraphRole::Heading1, ParagraphRole::Heading2, ParagraphRole::Body,
+                                               ParagraphRole::Heading3, ParagraphRole::Heading2, ParagraphRole::Body}));
+}
+
+PageContent page_with(std::vector<Line> lines, std::vector<Rule> rules) {
+  PageContent page;
+  page.width = 612;
+  page.height = 792;
+  for (auto& l : lines) page.items.emplace_back(block_of({std::move(l)}));
+  page.rules = std::move(rules);
+  return page;
+}
+
+std::vector<std::vector<std::u32string>> cell_texts(const Table& table) {
+  std::vector<std::vector<std::u32string>> rows;
+  for (const auto& row : table.rows) {
+    rows.emplace_back();
+    for (const auto& cell : row) rows.back().push_back(text_of(cell.paragraphs.at(0)));
+  }
+  return rows;
+}
+
+TEST(FindTables, RebuildsARuledGridAndTakesItsText) {
+  // Two columns split at x = 200, three rows, outer frame and inner rules;
+  // the header row has no inner rule, so its cell spans both columns.
+  std::vector<Rule> rules;
+  for (float y : {100.0f, 120.0f, 140.0f, 160.0f}) rules.push_back({100, y, 300, y});
+  rules.push_back({100, 100, 100, 160});
+  rules.push_back({300, 100, 300, 160});
+  rules.push_back({200, 120, 200, 160});
+  PageContent page = page_with({line(U"Header", 110, 105), line(U"a1", 110, 125), line(U"b1", 210, 125),
+                                line(U"a2", 110, 145), line(U"b2", 210, 145), line(U"Below the table", 100, 200)},
+                               rules);
+  auto tables = find_tables(page);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table),
+            (std::vector<std::vector<std::u32string>>{{U"Header"}, {U"a1", U"b1"}, {U"a2", U"b2"}}));
+  EXPECT_EQ(tables[0].table.rows[0][0].span, 2);
+  ASSERT_EQ(tables[0].table.column_widths.size(), 2u);
+  EXPECT_NEAR(tables[0].table.column_widths[0], 100, 0.5);
+
+  auto blocks = rebuild_page(page_with({line(U"Header", 110, 105), line(U"a1", 110, 125), line(U"b1", 210, 125),
+                                        line(U"a2", 110, 145), line(U"b2", 210, 145), line(U"Below the table", 100, 200)},
+                                       rules));
+  ASSERT_EQ(blocks.size(), 2u);  // the table, then the paragraph it did not take
+  EXPECT_TRUE(std::holds_alternative<Table>(blocks[0]));
+  EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"Below the table");
+}
+
+TEST(FindTables, FindsColumnsOfARuleFramedTable) {
+  // Top, middle and bottom rules only, as LaTeX's booktabs draws them.
+  std::vector<Rule> rules{{100, 100, 400, 100}, {100, 116, 400, 116}, {100, 164, 400, 164}};
+  PageContent page = page_with({line(U"Name", 105, 103), line(U"Value", 305, 103), line(U"alpha", 105, 120),
+                                line(U"1.0", 305, 120), line(U"beta gamma", 105, 134), line(U"2.5", 305, 134),
+                                line(U"delta", 105, 148), line(U"3.75", 305, 148)},
+                               rules);
+  auto tables = find_tables(page);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table), (std::vector<std::vector<std::u32string>>{
+                                             {U"Name", U"Value"}, {U"alpha", U"1.0"}, {U"beta gamma", U"2.5"}, {U"delta", U"3.75"}}));
+}
+
+TEST(FindTables, LeavesFramesAndProseAlone) {
+  // A box around one paragraph, and two rules around a paragraph of prose.
+  std::vector<Rule> box{{100, 100, 400, 100}, {100, 140, 400, 140}, {100, 100, 100, 140}, {400, 100, 400, 140}};
+  PageContent framed = page_with({line(U"Some words inside a frame", 110, 110)}, box);
+  EXPECT_TRUE(find_tables(framed).empty());
+  std::vector<Rule> rules{{100, 100, 400, 100}, {100, 140, 400, 140}};
+  PageContent prose = page_with({line(U"An ordinary line of prose between rules", 105, 110),
+                                 line(U"and its second line, also ordinary", 105, 122)},
+                                rules);
+  EXPECT_TRUE(find_tables(prose).empty());
+}
+
+TEST(ClassifyPage, KeepsPicturesOfPagesThatCannotFlow) {
+  PageContent page;
+  page.width = 100;
+  page.height = 100;
+  EXPECT_EQ(classify_page(page), PageTreatment::NoText);
+  page.glyphs = 500;
+  EXPECT_EQ(classify_page(page), PageTreatment::Flow);
+  page.vertical_glyphs = 300;
+  EXPECT_EQ(classify_page(page), PageTreatment::Illustrated);
+  page.vertical_glyphs = 0;
+  page.picture_area = 9000;
+  EXPECT_EQ(classify_page(page), PageTreatment::Illustrated);
+  page.picture_area = 0;
+  page.dark_background = true;
+  EXPECT_EQ(classify_page(page), PageTreatment::Illustrated);
+}
+
+TEST(XmlText, EscapesMarkupAndDropsWhatXmlForbids) {
+  EXPECT_EQ(xml_text(U"a<b>&\"c\""), "a&lt;b&gt;&amp;&quot;c&quot;");
+  EXPECT_EQ(xml_text(std::u32string{U'x', 0x01, 0xFFFE, 0xD800, U'y', 0x1F600}), "xy\xF0\x9F\x98\x80");
+  EXPECT_EQ(xml_text(U"中文"), "中文");
+}
+
+// ---- the job on real files ----
+
+json word_request(const std::string& pdf, const std::string& output, const std::string& password = "") {
+  return {{"id", "doc"}, {"kind", "word"}, {"output", output}, {"format", "png"}, {"dpi", 200},
+          {"pages", ""}, {"password", password}, {"path", pdf}, {"word_stage_id", kStage}};
+}
+
+std::string zip_entry(const std::string& path, const char* name) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (!archive) return "";
+  std::string content;
+  if (zip_file_t* file = zip_fopen(archive, name, 0)) {
+    char buffer[65536];
+    zip_int64_t n;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<std::size_t>(n));
+    zip_fclose(file);
+  }
+  zip_close(archive);
+  return content;
+}
+
+std::string document_text(const std::string& docx) {
+  std::string xml = zip_entry(docx, "word/document.xml");
+  std::string text;
+  static const std::regex piece("<w:t[^>]*>([^<]*)</w:t>|</w:p>|</w:tc>");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), piece); it != std::sregex_iterator(); ++it)
+    text += (*it)[1].matched ? (*it)[1].str() : std::string(" \n");
+  for (auto [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+    for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, std::string(entity).size(), c);
+  return text;
+}
+
+// Words as the benchmark counts them: letter-and-digit runs, and each CJK
+// character alone, so that line breaking and spacing do not count.
+std::vector<std::u32string> words(const std::string& utf8) {
+  std::vector<std::u32string> out;
+  std::u32string current;
+  auto flush = [&] {
+    if (!current.empty()) out.push_back(std::move(current));
+    current.clear();
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? c : c & (0xFF >> (length + 1));
+    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    i += static_cast<std::size_t>(length);
+    bool cjk = (code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7AF) || (code >= 0xF900 && code <= 0xFAFF) ||
+               (code >= 0xFF00 && code <= 0xFFEF);
+    bool letter = (code >= '0' && code <= '9') || (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
+                  (code >= 0xC0 && code < 0x2000 && code != 0xD7 && code != 0xF7);
+    if (cjk) {
+      flush();
+      out.push_back(std::u32string(1, code));
+    } else if (letter) {
+      current.push_back(code);
+    } else {
+      flush();
+    }
+  }
+  flush();
+  return out;
+}
+
+// Longest common subsequence, bit-parallel (Allison and Dix).
+std::size_t lcs(const std::vector<std::u32string>& a, const std::vector<std::u32string>& b) {
+  std::size_t blocks = (a.size() + 63) / 64;
+  std::map<std::u32string, std::vector<std::uint64_t>> masks;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto& mask = masks[a[i]];
+    mask.resize(blocks);
+    mask[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+  std::vector<std::uint64_t> row(blocks, 0), none(blocks, 0);
+  for (const auto& word : b) {
+    auto it = masks.find(word);
+    const auto& m = it == masks.end() ? none : it->second;
+    std::uint64_t shift_carry = 1, borrow = 0;
+    for (std::size_t k = 0; k < blocks; ++k) {
+      std::uint64_t x = m[k] | row[k];
+      std::uint64_t y = (row[k] << 1) | shift_carry;
+      shift_carry = row[k] >> 63;
+      std::uint64_t difference = x - y - borrow;
+      borrow = (x < y || (x == y && borrow)) ? 1 : 0;
+      row[k] = x & (difference ^ x);
+    }
+  }
+  std::size_t count = 0;
+  for (auto bits : row) count += static_cast<std::size_t>(__builtin_popcountll(bits));
+  return count;
+}
+
+struct Recall {
+  double in_order, any_order;
+};
+
+Recall recall(const std::string& pdf, const std::string& docx) {
+  auto reference = words(test::capture("pdftotext -q '" + pdf + "' -"));
+  auto produced = words(document_text(docx));
+  std::map<std::u32string, long> counts;
+  for (const auto& w : produced) ++counts[w];
+  std::size_t found = 0;
+  for (const auto& w : reference)
+    if (counts[w]-- > 0) ++found;
+  double n = static_cast<double>(std::max<std::size_t>(1, reference.size()));
+  return {static_cast<double>(lcs(reference, produced)) / n, static_cast<double>(found) / n};
+}
+
+TEST(WordRecall, CountsWordsInOrder) {
+  EXPECT_EQ(lcs(words("a b c d"), words("a x c d")), 3u);
+  EXPECT_EQ(lcs(words("d c b a"), words("a b c d")), 1u);
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "w" + std::to_string(i % 7) + " ";
+  EXPECT_EQ(lcs(words(many), words(many)), 200u);
+  EXPECT_EQ(words("exam-\nple 中文 x1"), (std::vector<std::u32string>{U"exam", U"ple", U"中", U"文", U"x1"}));
+}
+
+struct WordCase {
+  const char* file;
+  double in_order;  // pdftotext reads columns and margins its own way
+  bool has_table;
+  const char* message;
+};
+
+const WordCase kWordCases[] = {
+    {"latin-paper-bitcoin.pdf", 0.99, false, msg::kWordDone},
+    {"latin-paper-tracemonkey.pdf", 0.93, true, msg::kWordDone},
+    {"cjk-ja-vertical-ptex-manual.pdf", 0.98, true, msg::kWordDone},
+    {"tables-fpdf-01.pdf", 0.55, true, msg::kWordDone},
+    {"cjk-zh-refcard-tables.pdf", 0.80, true, msg::kWordDone},
+    {"tables-booktabs-doc.pdf", 0.96, true, msg::kWordDone},
+    {"forms-signed-tables-gov-fr.pdf", 0.85, true, msg::kWordDone},
+};
+
+TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
+  test::ScratchDir out;
+  std::vector<std::string> outputs;
+  for (const auto& c : kWordCases) {
+    std::string output = out / (std::filesystem::path(c.file).stem().string() + ".docx");
+    test::Run run = test::run_converter(word_request(test::corpus(c.file), output));
+    test::expect_single_final_record(run);
+    ASSERT_EQ(run.final()["type"], "done") << c.file << run.final().dump();
+    EXPECT_EQ(run.final()["output"], output);
+    EXPECT_EQ(run.final()["message"], c.message) << c.file;
+    Recall r = recall(test::corpus(c.file), output);
+    EXPECT_GE(r.in_order, c.in_order) << c.file;
+    EXPECT_GE(r.any_order, 0.97) << c.file;
+    std::string xml = zip_entry(output, "word/document.xml");
+    EXPECT_EQ(xml.find("<w:tbl>") != std::string::npos, c.has_table) << c.file;
+    EXPECT_NE(xml.find("<w:p>"), std::string::npos);
+    outputs.push_back(output);
+
+    std::vector<std::string> progress;
+    for (const auto& record : run.records)
+      if (record["type"] == "progress" && (progress.empty() || progress.back() != record["message"]))
+        progress.push_back(record["message"]);
+    EXPECT_EQ(progress, (std::vector<std::string>{msg::kCheckingText, msg::kAnalysing, msg::kRebuilding, msg::kWritingWord}));
+  }
+  EXPECT_EQ(test::list_dir(out.path()).size(), outputs.size());  // no partial file left
+
+  // LibreOffice must open every one of them.
+  if (test::capture("command -v soffice").empty()) GTEST_SKIP() << "soffice is not installed";
+  std::string command = "cd '" + out.path() + "' && HOME='" + out.path() +
+                        "' soffice --headless --convert-to pdf --outdir pdf";
+  for (const auto& o : outputs) command += " '" + o + "'";
+  test::capture(command + " 2>&1");
+  for (const auto& o : outputs) {
+    std::string pdf = out / ("pdf/" + std::filesystem::path(o).stem().string() + ".pdf");
+    EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 1000) << o;
+  }
+}
+
+TEST(WordJob, CountsPagesWithoutTextAndRefusesScans) {
+  test::ScratchDir out;
+  test::Run mixed = test::run_converter(word_request(test::corpus("outline-nested-live-manual.pdf"), out / "m.docx"));
+  ASSERT_EQ(mixed.final()["type"], "done");
+  // pdftotext finds no words on 42 of its 64 pages.
+  EXPECT_EQ(mixed.final()["message"], std::string(msg::kWordDone) + msg::pages_without_text(42));
+
+  for (const char* scan : {"scanned-imageonly-form-damaged.pdf", "jbig2-symbol-huffman-synthetic.pdf", "jpx-photo-01.pdf"}) {
+    test::Run run = test::run_converter(word_request(test::corpus(scan), out / "s.docx"));
+    test::expect_single_final_record(run);
+    EXPECT_EQ(run.final()["message"], msg::kNoTextLayer) << scan;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out / "s.docx"));
+}
+
+TEST(WordJob, KeepsOcrScansAsPicturesWithTheirTextAtTheEnd) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("scanned-jbig2-ocr-8p.pdf"), out / "o.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  EXPECT_EQ(run.final()["message"], msg::kWordDoneWithAppendix);
+  std::string text = document_text(out / "o.docx");
+  EXPECT_NE(text.find(msg::kAppendixHeading), std::string::npos);
+  EXPECT_NE(text.find(msg::appendix_page(8)), std::string::npos);
+  EXPECT_GE(zip_entry(out / "o.docx", "word/_rels/document.xml.rels").find("media/image"), 0u);
+  EXPECT_GE(recall(test::corpus("scanned-jbig2-ocr-8p.pdf"), out / "o.docx").any_order, 0.97);
+}
+
+TEST(WordJob, OpensWithThePasswordAndReportsPlaceFailures) {
+  test::ScratchDir out;
+  test::Run opened = test::run_converter(word_request(test::corpus("encrypted-userpw-rc4-novapdf.pdf"), out / "e.docx", "test"));
+  EXPECT_EQ(opened.final()["type"], "done") << opened.final().dump();
+  struct Case {
+    std::string input, output, password, message;
+  } cases[] = {
+      {test::corpus("encrypted-userpw-rc4-novapdf.pdf"), out / "x.docx", "nope", msg::kWrongPassword},
+      {test::corpus("latin-paper-bitcoin.pdf"), out / "missing/x.docx", "", msg::kMissingInput},
+      {out / "absent.pdf", out / "x.docx", "", msg::kMissingInput},
+      {test::corpus("latin-paper-bitcoin.pdf"), "/sys/x.docx", "", msg::kUnwritable},
+  };
+  for (const auto& c : cases) {
+    test::Run run = test::run_converter(word_request(c.input, c.output, c.password));
+    test::expect_single_final_record(run);
+    EXPECT_EQ(run.final()["message"], c.message) << c.input << " → " << c.output;
+  }
+  EXPECT_EQ(test::list_dir(out.path()), std::vector<std::string>{"e.docx"});
+}
+
+TEST(WordJob, EndsCleanlyOnDamagedFiles) {
+  for (const char* file : {"damaged-truncated-scan.pdf", "damaged-bad-xref-ccitt.pdf", "type3-pdflib-zos.pdf",
+                           "rotated-0-90-180-270-forms-libreoffice.pdf", "mixed-sizes-a4-slides-type3.pdf"}) {
+    test::ScratchDir out;
+    test::Run run = test::run_converter(word_request(test::corpus(file), out / "d.docx"));
+    test::expect_single_final_record(run);
+    const json& last = run.final();
+    if (last["type"] == "done")
+      EXPECT_TRUE(std::filesystem::exists(out / "d.docx")) << file;
+    else
+      EXPECT_TRUE(last["message"] == msg::kNoTextLayer || last["message"].get<std::string>().find("损坏") != std::string::npos)
+          << file << last.dump();
+    for (const auto& name : test::list_dir(out.path())) EXPECT_EQ(name, "d.docx");
+  }
+}
+
+}  // namespace
+}  // namespace vexa::word
