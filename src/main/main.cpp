@@ -10,12 +10,18 @@
 
 #include "main/app_state.h"
 #include "main/command_bridge.h"
+#include "main/conversion_jobs.h"
 #include "main/host_commands.h"
 #include "main/identity.h"
 #include "main/launch.h"
 #include "main/pdf_paths.h"
+#include "platform/desktop.h"
 #include "platform/desktop_app.h"
+#include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "platform/worker_pool.h"
+#include "update/online_update.h"
+#include "update/update_commands.h"
 
 namespace vexa_pdf_reader {
 namespace {
@@ -53,17 +59,28 @@ int run(int argc, char** argv) {
   CommandBridge bridge;
   auto app = platform::DesktopApp::create(bridge, argc, argv);
   if (!app) return fail_to_start();
+  // Declared after the state and the window they use, so that they end first.
+  platform::WorkerPool pool;
+  ConversionJobs conversions(state, *app, platform::resource_folder, platform::open_with_default_handler);
   add_host_commands(bridge, state);
+  add_conversion_commands(bridge, conversions);
+  update::add_update_commands(bridge, {.state = state, .shell = *app, .pool = pool});
   if (guard) {
     guard->start_receiving([&state, &app](const platform::Launch& launch) {
       on_second_instance(state, *app, launch.arguments, launch.working_folder);
     });
   }
 
+  update::clear_update_cache();
+
   platform::WindowSettings window;
   window.title = identity::kProductName;
   if (!app->open_main_window(window)) return fail_to_start();
-  return app->run();
+  const int exit_code = app->run();
+  // The window has closed: a running conversion is stopped and its unfinished
+  // output removed before the process ends.
+  conversions.end_for_exit();
+  return exit_code;
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// Drives the real desktop program under Xvfb: through WebKitWebDriver for
+// what the page does, and as a plain child process for launches and exits.
+import { spawn } from 'node:child_process'
+import { mkdirSync, mkdtempSync, rmSync, chmodSync } from 'node:fs'
+import { createServer } from 'node:net'
+import { tmpdir } from 'node:os'
+import { join, resolve } from 'node:path'
+import { Builder, Capabilities } from 'selenium-webdriver'
+
+export const repoRoot = resolve(import.meta.dirname, '../..')
+export const buildDir = resolve(process.env.VEXA_BUILD_DIR ?? join(repoRoot, 'build'))
+export const readerBinary = join(buildDir, 'vexa-pdf-reader')
+export const closeWindowTool = join(buildDir, 'tests', 'close_window')
+export const corpusDir = resolve(process.env.VEXA_CORPUS_DIR ?? join(repoRoot, '../shared/corpus'))
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms))
+
+export async function waitFor(check, { timeout = 20000, interval = 100, what = 'condition' } = {}) {
+  const deadline = Date.now() + timeout
+  for (;;) {
+    const value = await check()
+    if (value) return value
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`)
+    await sleep(interval)
+  }
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer()
+    server.on('error', fail)
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address()
+      server.close(() => done(port))
+    })
+  })
+}
+
+let display
+// One virtual display for the whole test file; the environment's own is used
+// when there is one.
+export async function ensureDisplay() {
+  if (process.env.DISPLAY) return process.env.DISPLAY
+  if (display) return display.name
+  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  })
+  const number = await new Promise((done, fail) => {
+    xvfb.stdout.once('data', (data) => done(String(data).trim()))
+    xvfb.once('exit', () => fail(new Error('Xvfb did not start')))
+  })
+  display = { name: `:${number}`, process: xvfb }
+  return display.name
+}
+
+export function stopDisplay() {
+  display?.process.kill()
+  display = undefined
+}
+
+// A fresh user: own data folder (local storage), runtime folder (the
+// single-instance lock) and temporary folder.
+export function makeUser() {
+  const root = mkdtempSync(join(tmpdir(), 'vexa-e2e-'))
+  const runtime = join(root, 'runtime')
+  mkdirSync(runtime)
+  chmodSync(runtime, 0o700)
+  mkdirSync(join(root, 'data'))
+  mkdirSync(join(root, 'tmp'))
+  mkdirSync(join(root, 'files'))
+  return {
+    root,
+    files: join(root, 'files'),
+    env: {
+      XDG_DATA_HOME: join(root, 'data'),
+      XDG_RUNTIME_DIR: runtime,
+      TMPDIR: join(root, 'tmp'),
+      GTK_USE_PORTAL: '0',
+      NO_AT_BRIDGE: '1',
+    },
+    remove: () => rmSync(root, { recursive: true, force: true }),
+  }
+}
+
+async function environmentFor(user) {
+  return { ...process.env, ...user.env, DISPLAY: await ensureDisplay() }
+}
+
+// Starts the reader through WebKitWebDriver; resolves with the session once
+// the page has loaded.
+export async function launchWithDriver(user, args = []) {
+  const env = await environmentFor(user)
+  const port = await freePort()
+  const service = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' })
+  const url = `http://127.0.0.1:${port}`
+  await waitFor(async () => {
+    try {
+      return (await fetch(`${url}/status`)).ok
+    } catch {
+      return false
+    }
+  }, { what: 'WebKitWebDriver' })
+  const capabilities = new Capabilities()
+  capabilities.setBrowserName('vexa-pdf-reader')
+  capabilities.set('webkitgtk:browserOptions', { binary: readerBinary, args })
+  const driver = await new Builder().usingServer(url).withCapabilities(capabilities).build()
+  await waitFor(async () => (await driver.executeScript('return document.readyState')) === 'complete', {
+    what: 'the page',
+  })
+  return {
+    driver,
+    env,
+    async quit() {
+      try {
+        await driver.quit()
+      } catch {
+        // the program may already have gone
+      }
+      service.kill()
+    },
+  }
+}
+
+// Starts the reader as a plain child process; `exited` resolves with its code.
+export async function launchDirect(user, args = [], options = {}) {
+  const child = spawn(readerBinary, args, { env: await environmentFor(user), stdio: 'ignore', ...options })
+  const exited = new Promise((done) => child.once('exit', (code, signal) => done(signal ? signal : code)))
+  return { child, exited }
+}
+
+export async function runTool(binary, args, user) {
+  const child = spawn(binary, args, { env: await environmentFor(user), stdio: 'ignore' })
+  return new Promise((done) => child.once('exit', (code) => done(code)))
+}
+
+// Runs `body` in the page as an async function and returns its result.
+export function inPage(driver, body, ...args) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1))
+       .then((value) => done({ value }), (error) => done({ error: String(error && error.message || error) }));`,
+    ...args,
+  ).then((result) => {
+    if (result && 'error' in result) throw new Error(result.error)
+    return result?.value
+  })
+}
+
+// A host command called the way the page's bridge calls it.
+export function hostCall(driver, command, args = {}) {
+  return inPage(
+    driver,
+    `const [command, commandArgs] = args;
+     const response = await fetch('/ipc/' + command, { method: 'POST', body: JSON.stringify(commandArgs) });
+     const type = response.headers.get('Content-Type') || '';
+     const body = type.startsWith('application/octet-stream')
+       ? Array.from(new Uint8Array(await response.arrayBuffer()))
+       : type.startsWith('application/json') ? await response.json() : await response.text();
+     // Key order does not survive the trip back through the driver.
+     const keys = body && typeof body === 'object' && !Array.isArray(body) ? Object.keys(body) : [];
+     return { ok: response.ok, type, body, keys };`,
+    command,
+    args,
+  )
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs everything the reader needs to build, run and be tested: Debian
+# packages (as root, on Debian 12) and the page's npm packages from the lock.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # building the host and the converter
+  build-essential cmake pkg-config
+  libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libbrotli-dev
+  libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libopenjp2-7-dev libharfbuzz-dev libfreetype-dev
+  libjpeg-dev libpng-dev zlib1g-dev libqpdf-dev libzip-dev
+  # shown text in every script the corpus uses
+  fonts-noto-core fonts-noto-cjk
+  # tests: unit frameworks, a display, the browser engines and their drivers,
+  # reference tools for the converter's results
+  googletest libgtest-dev libssl-dev libx11-dev xvfb xauth webkit2gtk-driver chromium
+  poppler-utils qpdf mupdf-tools util-linux libreoffice-writer-nogui
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ! command -v node >/dev/null || ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; then
+  missing+=(nodejs npm)
+fi
+if ((${#missing[@]})); then
+  echo "Installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund
+fi

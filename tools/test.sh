@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds a test build (automation compiled in) and runs every test: the host's
+# and the converter's (CTest), the page's in a real Chromium (Vitest), and the
+# desktop program end to end in a real window under Xvfb (node:test).
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-test"
+logs="$build/test-logs"
+"$root/tools/install-deps.sh" || exit 1
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_BUILD_TESTS=ON -DVEXA_TEST_AUTOMATION=ON >/dev/null || exit 1
+cmake --build "$build" -j"$(nproc)" || exit 1
+mkdir -p "$logs"
+
+passed=0
+failed=0
+count() { passed=$((passed + ${1:-0})); failed=$((failed + ${2:-0})); }
+
+echo "== host and converter (CTest)"
+(cd "$build" && ctest -j"$(nproc)" --output-on-failure --timeout 600) 2>&1 | tee "$logs/ctest.log"
+status=${PIPESTATUS[0]}
+read -r total_ctest failed_ctest < <(sed -nE 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2 \1/p' "$logs/ctest.log" | tail -1)
+count $(( ${total_ctest:-0} - ${failed_ctest:-0} )) "${failed_ctest:-0}"
+[ "$status" -eq 0 ] || [ "${failed_ctest:-0}" -gt 0 ] || count 0 1
+
+echo "== page (Vitest in Chromium)"
+(cd "$root" && npx vitest run --reporter=default --reporter=json --outputFile.json="$logs/vitest.json") 2>&1 | tee "$logs/vitest.log"
+status=${PIPESTATUS[0]}
+read -r vitest_passed vitest_failed < <(node -e '
+  try { const r = require(process.argv[1]); console.log(r.numPassedTests, r.numFailedTests) } catch { console.log(0, 0) }' "$logs/vitest.json")
+count "$vitest_passed" "$vitest_failed"
+[ "$status" -eq 0 ] || [ "$vitest_failed" -gt 0 ] || count 0 1
+
+echo "== desktop program end to end (node:test, Xvfb, WebKitWebDriver)"
+(cd "$root" && VEXA_BUILD_DIR="$build" node --test --test-reporter=tap --test-concurrency=2 tests/e2e/) 2>&1 | tee "$logs/e2e.log"
+status=${PIPESTATUS[0]}
+e2e_passed=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$logs/e2e.log" | tail -1)
+e2e_failed=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$logs/e2e.log" | tail -1)
+count "${e2e_passed:-0}" "${e2e_failed:-0}"
+[ "$status" -eq 0 ] || [ "${e2e_failed:-0}" -gt 0 ] || count 0 1
+
+echo
+echo "all: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
