@@ -90,7 +90,7 @@ std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality) {
   jpeg_set_quality(&cinfo, quality, TRUE);
   cinfo.density_unit = 1;
   cinfo.X_density = cinfo.Y_density = static_cast<UINT16>(dpi);
-  cinfo.dct_method = JDCT_ISLOW;
+  cinfo.dct_method = JDCT_IFAST;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     auto* row = const_cast<JSAMPROW>(raster.samples + cinfo.next_scanline * raster.stride);
@@ -104,10 +104,13 @@ std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality) {
 }
 
 bool fold_to_grey(std::uint8_t* samples, int width, int height, std::ptrdiff_t stride) {
+  // Differences are gathered a row at a time, without an early exit inside
+  // the row, so that the compiler can vectorise the test.
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* p = samples + y * stride;
-    for (int x = 0; x < width; ++x, p += 3)
-      if (p[0] != p[1] || p[1] != p[2]) return false;
+    unsigned differences = 0;
+    for (int x = 0; x < width; ++x, p += 3) differences |= static_cast<unsigned>((p[0] ^ p[1]) | (p[1] ^ p[2]));
+    if (differences) return false;
   }
   // Rows are packed in place: the grey row is shorter than the RGB row it
   // is read from, so reading always stays ahead of writing.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -19,8 +20,15 @@
 namespace vexa {
 namespace {
 
-// JPEG is chosen for small files; 90 keeps small text readable.
-constexpr int kJpegQuality = 90;
+// A context with its document; members are released in reverse order, the
+// document before the context it lives in.
+struct OpenDocument {
+  std::unique_ptr<mu::Context> context;
+  std::unique_ptr<mu::Document> document;
+};
+
+// JPEG is chosen for small files; 85 keeps small text readable.
+constexpr int kJpegQuality = 85;
 
 }  // namespace
 
@@ -40,18 +48,35 @@ ImageOptions image_options(const Request& request) {
 std::string render_page_image(const mu::Document& document, std::size_t page_number, const ImageOptions& options) {
   fz_context* ctx = document.ctx();
   mu::Page page(ctx, mu::load_page(document, static_cast<int>(page_number - 1)));
+  // The page is interpreted once into a display list; a test pass over the
+  // list tells whether it uses colour, and neutral pages are rasterised in
+  // grey: a third of the memory to paint and of the samples to encode.
+  // Images are judged by their colour space alone; testing their pixels
+  // would decode each of them once more.
+  fz_display_list* raw_list = nullptr;
+  mu::guarded(ctx, [&] { raw_list = fz_new_display_list_from_page(ctx, page.get()); });
+  mu::DisplayList list(ctx, raw_list);
+  int is_colour = 0;
+  fz_device* raw_test = nullptr;
+  mu::guarded(ctx, [&] {
+    raw_test = fz_new_test_device(ctx, &is_colour, 0.02f, 0, nullptr);
+  });
+  {
+    mu::Device test(ctx, raw_test);
+    mu::guarded(ctx, [&] {
+      fz_run_display_list(ctx, raw_list, raw_test, fz_identity, fz_infinite_rect, nullptr);
+      fz_close_device(ctx, raw_test);
+    });
+  }
   fz_pixmap* raw = nullptr;
   float scale = static_cast<float>(options.dpi) / 72.0f;
   mu::guarded(ctx, [&] {
-    raw = fz_new_pixmap_from_page(ctx, page.get(), fz_scale(scale, scale), fz_device_rgb(ctx), 0);
+    raw = fz_new_pixmap_from_display_list(ctx, raw_list, fz_scale(scale, scale),
+                                          is_colour ? fz_device_rgb(ctx) : fz_device_gray(ctx), 0);
   });
   mu::Pixmap pixmap(ctx, raw);
-  RasterView raster{fz_pixmap_samples(ctx, raw), fz_pixmap_width(ctx, raw), fz_pixmap_height(ctx, raw), 3,
-                    fz_pixmap_stride(ctx, raw)};
-  if (fold_to_grey(fz_pixmap_samples(ctx, raw), raster.width, raster.height, raster.stride)) {
-    raster.components = 1;
-    raster.stride = raster.width;
-  }
+  RasterView raster{fz_pixmap_samples(ctx, raw), fz_pixmap_width(ctx, raw), fz_pixmap_height(ctx, raw),
+                    fz_pixmap_components(ctx, raw), fz_pixmap_stride(ctx, raw)};
   return options.format == ImageFormat::Png ? encode_png(raster, options.dpi)
                                             : encode_jpeg(raster, options.dpi, kJpegQuality);
 }
@@ -68,12 +93,11 @@ unsigned worker_count(std::size_t pages) {
 
 json run_images(const Request& request, Reporter& reporter) {
   ImageOptions options = image_options(request);
-  std::vector<std::size_t> pages;
-  {
-    mu::Context context;
-    mu::Document document(context, request.path, request.password);
-    pages = plan_pages(request.pages, document.page_count());
-  }
+  // The document opened for planning becomes the first worker's, so a large
+  // file is not parsed once more than there are workers.
+  OpenDocument first{std::make_unique<mu::Context>(), nullptr};
+  first.document = std::make_unique<mu::Document>(*first.context, request.path, request.password);
+  std::vector<std::size_t> pages = plan_pages(request.pages, first.document->page_count());
   std::string folder = create_numbered_folder(request.output, document_stem(request.path));
   const std::size_t total = pages.size();
   reporter.progress(msg::kRendering, {{"output", folder}, {"completed", 0}, {"total", total}});
@@ -92,17 +116,19 @@ json run_images(const Request& request, Reporter& reporter) {
 
   // Each worker owns a whole MuPDF context and its own open document: that
   // scales like separate processes, where shared contexts contend on locks.
-  auto work = [&] {
+  auto work = [&](OpenDocument open) {
     try {
-      mu::Context context;
-      mu::Document document(context, request.path, request.password);
+      if (!open.document) {
+        open.context = std::make_unique<mu::Context>();
+        open.document = std::make_unique<mu::Document>(*open.context, request.path, request.password);
+      }
       while (!stop) {
         std::size_t slot = next++;
         if (slot >= total) break;
         std::size_t page_number = pages[slot];
         std::string bytes;
         try {
-          bytes = render_page_image(document, page_number, options);
+          bytes = render_page_image(*open.document, page_number, options);
         } catch (const mu::Failure& failure_) {
           mu::rethrow_page_failure(failure_, page_number);
         }
@@ -125,12 +151,12 @@ json run_images(const Request& request, Reporter& reporter) {
   unsigned count = worker_count(total);
   for (unsigned i = 1; i < count; ++i) {
     try {
-      workers.emplace_back(work);
+      workers.emplace_back(work, OpenDocument{});
     } catch (const std::system_error&) {
       break;  // fewer threads only make the export slower
     }
   }
-  work();
+  work(std::move(first));
   for (auto& worker : workers) worker.join();
 
   json fields = {{"output", folder}, {"completed", completed}, {"total", total}};

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Benchmark of vexa-converter against the usual tools, side by side, in one run.
+
+    bench/converter/run.py [--converter PATH] [--corpus DIR] [--cores 2,4] [--skip-libreoffice]
+
+Every measurement runs under `taskset` on the same cores for all tools. The
+single-threaded peers (pdftoppm, mutool draw) are given the same number of
+processes over equal page ranges, so "equal cores" means equal hardware for
+everyone. Times are wall-clock seconds of whole processes, best of --repeat.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import word_recall  # noqa: E402
+
+HERE = Path(__file__).resolve().parent
+STAGE = "0123456789abcdef0123456789abcdef"
+
+# (file, pages) of the image benchmark: text, CJK, figures and scans.
+IMAGE_SET = [
+    ("latin-paper-tracemonkey.pdf", 14),
+    ("large-cjk-ja-pldoc-270p.pdf", 48),
+    ("dup-images-beamer-guide.pdf", 9),
+    ("scanned-jbig2-ocr-8p.pdf", 8),
+]
+# Text documents for the Word comparison; LibreOffice is slow, so the set
+# stays small and each of its runs has a time limit.
+WORD_SET = [
+    "latin-paper-bitcoin.pdf",
+    "tables-fpdf-01.pdf",
+    "cjk-zh-refcard-tables.pdf",
+    "tables-booktabs-doc.pdf",
+    "cjk-ja-vertical-ptex-manual.pdf",
+    "latin-paper-tracemonkey.pdf",
+]
+REFUSED = ("encrypted-", "signed-", "forms-signed", "forms-xfa-signed")
+
+
+def cpu_list(cores):
+    return f"0-{cores - 1}"
+
+
+def timed(commands, cores, cwd=None, timeout=None):
+    """Runs the commands at the same time on `cores` cores; returns seconds."""
+    start = time.perf_counter()
+    procs = [
+        subprocess.Popen(["taskset", "-c", cpu_list(cores)] + c, cwd=cwd, stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        for c in commands
+    ]
+    outputs = []
+    for p in procs:
+        try:
+            out, _ = p.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.communicate()
+            return None, []
+        outputs.append(out)
+    return time.perf_counter() - start, outputs
+
+
+def converter(args, request, cores, timeout=None):
+    start = time.perf_counter()
+    p = subprocess.run(["taskset", "-c", cpu_list(cores), args.converter], input=json.dumps(request) + "\n",
+                       capture_output=True, text=True, timeout=timeout)
+    seconds = time.perf_counter() - start
+    records = [json.loads(line) for line in p.stdout.splitlines() if line.strip()]
+    return seconds, records[-1] if records else {}
+
+
+def folder_bytes(path):
+    return sum(f.stat().st_size for f in Path(path).rglob("*") if f.is_file())
+
+
+def chunks(pages, n):
+    size = (pages + n - 1) // n
+    return [(a, min(pages, a + size - 1)) for a in range(1, pages + 1, size)]
+
+
+def best(repeat, run):
+    results = [run() for _ in range(repeat)]
+    return min(results, key=lambda r: r[0] if r[0] is not None else float("inf"))
+
+
+def bench_images(args, cores):
+    print(f"\n## Images, {cores} cores (pages/s; output MB; ratio = ours / peer)")
+    print(f"{'file':32} {'fmt':4} {'dpi':>4} {'ours p/s':>9} {'MB':>6} | {'pdftoppm':>9} {'MB':>6} {'×':>6} | "
+          f"{'mutool':>9} {'MB':>6} {'×':>6}")
+    totals = {}
+    for name, pages in IMAGE_SET:
+        pdf = str(Path(args.corpus) / name)
+        for fmt in ("png", "jpg"):
+            for dpi in (150, 300):
+                def ours():
+                    out = tempfile.mkdtemp(dir=args.scratch)
+                    request = {"id": "b", "kind": "images", "output": out, "format": fmt, "dpi": dpi,
+                               "pages": f"1-{pages}", "password": "", "path": pdf}
+                    seconds, final = converter(args, request, cores)
+                    assert final.get("type") == "done", final
+                    size = folder_bytes(out)
+                    shutil.rmtree(out)
+                    return seconds, size
+
+                def poppler():
+                    out = tempfile.mkdtemp(dir=args.scratch)
+                    flag = "-png" if fmt == "png" else "-jpeg"
+                    commands = [["pdftoppm", flag, "-r", str(dpi), "-f", str(a), "-l", str(b), pdf, f"{out}/p"]
+                                for a, b in chunks(pages, cores)]
+                    seconds, _ = timed(commands, cores)
+                    size = folder_bytes(out)
+                    shutil.rmtree(out)
+                    return seconds, size
+
+                def mupdf():
+                    out = tempfile.mkdtemp(dir=args.scratch)
+                    commands = [["mutool", "draw", "-q", "-r", str(dpi), "-o", f"{out}/p{a}-%d.png", pdf, f"{a}-{b}"]
+                                for a, b in chunks(pages, cores)]
+                    seconds, _ = timed(commands, cores)
+                    size = folder_bytes(out)
+                    shutil.rmtree(out)
+                    return seconds, size
+
+                o = best(args.repeat, ours)
+                p = best(args.repeat, poppler)
+                # mutool 1.21 has no JPEG writer.
+                m = best(args.repeat, mupdf) if fmt == "png" else (None, 0)
+                rate = lambda s: pages / s if s else float("nan")  # noqa: E731
+                key = (fmt, dpi)
+                t = totals.setdefault(key, [0, 0, 0, 0, 0, 0, 0])
+                t[0] += pages
+                t[1] += o[0]
+                t[2] += o[1]
+                t[3] += p[0]
+                t[4] += p[1]
+                if m[0]:
+                    t[5] += m[0]
+                    t[6] += m[1]
+                mutool = (f"{rate(m[0]):9.1f} {m[1] / 1e6:6.2f} {m[0] / o[0]:6.2f}" if m[0] else f"{'-':>9} {'-':>6} {'-':>6}")
+                print(f"{name[:32]:32} {fmt:4} {dpi:4} {rate(o[0]):9.1f} {o[1] / 1e6:6.2f} | {rate(p[0]):9.1f} "
+                      f"{p[1] / 1e6:6.2f} {p[0] / o[0]:6.2f} | {mutool}")
+    print("totals:")
+    for (fmt, dpi), t in sorted(totals.items()):
+        line = (f"  {fmt} {dpi} dpi: ours {t[0] / t[1]:.1f} p/s, pdftoppm {t[0] / t[3]:.1f} p/s → {t[3] / t[1]:.2f}× faster, "
+                f"bytes {t[2] / t[4]:.2f}× pdftoppm's")
+        if t[5]:
+            line += f"; mutool draw {t[0] / t[5]:.1f} p/s → {t[5] / t[1]:.2f}× faster, bytes {t[2] / t[6]:.2f}× mutool's"
+        print(line)
+
+
+def corpus_files(args):
+    return sorted(p for p in Path(args.corpus).glob("*.pdf"))
+
+
+def bench_compress(args, cores):
+    print(f"\n## Compression, {cores} cores (bytes; seconds)")
+    print(f"{'file':40} {'original':>10} | {'lossless':>10} {'qpdf -9':>10} {'ratio':>6} {'s':>5} {'qpdf s':>6} | "
+          f"{'balanced':>10} {'gs ebook':>10} {'ratio':>6} {'s':>5} {'gs s':>6}")
+    sums = [0, 0, 0, 0, 0, 0, 0, 0]
+    worst = 0.0
+    for pdf in corpus_files(args):
+        if pdf.name.startswith(REFUSED):
+            continue
+        original = pdf.stat().st_size
+        row = {}
+        for method in ("lossless", "balanced"):
+            out = Path(args.scratch) / f"ours-{method}.pdf"
+            request = {"id": "b", "kind": "compress", "output": str(out), "compression": method, "path": str(pdf),
+                       "password": "", "stage_id": STAGE}
+            seconds, final = converter(args, request, cores)
+            if final.get("type") != "done":
+                row[method] = None
+                continue
+            row[method] = (seconds, final["outputBytes"])
+            out.unlink(missing_ok=True)
+        q_out = Path(args.scratch) / "qpdf.pdf"
+        q_seconds, _ = timed([["qpdf", "--object-streams=generate", "--recompress-flate", "--compression-level=9",
+                               str(pdf), str(q_out)]], cores)
+        q_bytes = q_out.stat().st_size if q_out.exists() else 0
+        q_out.unlink(missing_ok=True)
+        g_out = Path(args.scratch) / "gs.pdf"
+        g_seconds, _ = timed([["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                               "-dPDFSETTINGS=/ebook", f"-sOutputFile={g_out}", str(pdf)]], cores, timeout=600)
+        g_bytes = g_out.stat().st_size if g_out.exists() else 0
+        g_out.unlink(missing_ok=True)
+        if not row.get("lossless") or not row.get("balanced"):
+            print(f"{pdf.name[:40]:40} {original:10} | refused or failed: "
+                  f"{row}")
+            continue
+        (ls, lb), (bs, bb) = row["lossless"], row["balanced"]
+        # Ours never writes a copy larger than the original; peers' outputs are
+        # compared as written, and a peer that fails counts as the original.
+        q_bytes = q_bytes or original
+        g_bytes = g_bytes or original
+        worst = max(worst, lb / q_bytes)
+        sums = [a + b for a, b in zip(sums, [lb, q_bytes, ls, q_seconds or 0, bb, g_bytes, bs, g_seconds or 0])]
+        print(f"{pdf.name[:40]:40} {original:10} | {lb:10} {q_bytes:10} {lb / q_bytes:6.3f} {ls:5.2f} "
+              f"{(q_seconds or 0):6.2f} | {bb:10} {g_bytes:10} {bb / g_bytes:6.3f} {bs:5.2f} {(g_seconds or 0):6.2f}")
+    print(f"totals: lossless {sums[0]} vs qpdf {sums[1]} → {sums[0] / sums[1]:.3f}× (largest single ratio {worst:.3f}); "
+          f"time {sums[2]:.1f} s vs {sums[3]:.1f} s")
+    print(f"        balanced {sums[4]} vs gs /ebook {sums[5]} → {sums[4] / sums[5]:.3f}×; time {sums[6]:.1f} s vs "
+          f"{sums[7]:.1f} s → {sums[7] / sums[6]:.1f}× faster")
+
+
+def bench_word(args, cores):
+    print(f"\n## Word, {cores} cores (seconds; in-order word recall against pdftotext)")
+    print(f"{'file':34} {'ours s':>7} {'recall':>7} | {'LibreOffice s':>13} {'recall':>7} {'×':>7}")
+    for name in WORD_SET:
+        pdf = str(Path(args.corpus) / name)
+        out = Path(args.scratch) / (Path(name).stem + ".docx")
+        request = {"id": "b", "kind": "word", "output": str(out), "path": pdf, "password": "",
+                   "word_stage_id": STAGE}
+        seconds, final = best(args.repeat, lambda: converter(args, request, cores))
+        ours = word_recall.recall(pdf, str(out))[0] if final.get("type") == "done" else float("nan")
+        lo_text = "skipped"
+        if not args.skip_libreoffice:
+            lo_dir = Path(args.scratch) / "lo"
+            lo_dir.mkdir(exist_ok=True)
+            lo_seconds, _ = timed([["soffice", f"-env:UserInstallation=file://{args.scratch}/lo-profile", "--headless",
+                                    "--infilter=writer_pdf_import", "--convert-to", "docx:MS Word 2007 XML",
+                                    "--outdir", str(lo_dir), pdf]], cores, timeout=args.libreoffice_timeout)
+            lo_out = lo_dir / (Path(name).stem + ".docx")
+            if lo_seconds is None:
+                lo_text = f"{'>' + str(args.libreoffice_timeout):>13} {'-':>7} {'>' + format(args.libreoffice_timeout / seconds, '.0f'):>7}"
+            elif lo_out.exists():
+                lo = word_recall.recall(pdf, str(lo_out))[0]
+                lo_text = f"{lo_seconds:13.2f} {lo:7.4f} {lo_seconds / seconds:7.0f}"
+            else:
+                lo_text = f"{lo_seconds:13.2f} {'failed':>7}"
+        print(f"{name[:34]:34} {seconds:7.2f} {ours:7.4f} | {lo_text}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--converter", default=os.environ.get("VEXA_CONVERTER", "/work/build-conv/converter/vexa-converter"))
+    parser.add_argument("--corpus", default=str(HERE.parents[2] / "shared" / "corpus"))
+    parser.add_argument("--cores", default="2,4")
+    parser.add_argument("--repeat", type=int, default=1)
+    parser.add_argument("--skip-libreoffice", action="store_true")
+    parser.add_argument("--libreoffice-timeout", type=int, default=180)
+    parser.add_argument("--only", choices=["images", "compress", "word"])
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="vexa-bench-") as scratch:
+        args.scratch = scratch
+        for cores in (int(c) for c in args.cores.split(",")):
+            if args.only in (None, "images"):
+                bench_images(args, cores)
+            if args.only in (None, "compress"):
+                bench_compress(args, cores)
+        # Word conversion is single-threaded; it runs once, on the first core count.
+        if args.only in (None, "word"):
+            bench_word(args, int(args.cores.split(",")[0]))
+
+
+if __name__ == "__main__":
+    main()
