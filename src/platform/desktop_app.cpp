@@ -123,6 +123,9 @@ struct DesktopApp::Impl {
     const bool post = method && std::string_view(method) == "POST";
     if (post && path.starts_with(kCommandPrefix)) return run_command(request, path.substr(kCommandPrefix.size()));
     if (post && path.starts_with(kShellPrefix)) return run_shell_operation(request, path.substr(kShellPrefix.size()));
+#ifdef VEXA_TEST_AUTOMATION
+    if (post && path == "/bench/memory") return serve_from_memory(request);
+#endif
     const PageFile* file = find_page_file(path == "/" ? "/index.html" : path);
     std::optional<std::string> content = file ? decompress(*file) : std::nullopt;
     if (!content) return respond_text(request, 404, "not found");
@@ -132,6 +135,24 @@ struct DesktopApp::Impl {
     respond_to(request, 200, file->content_type, body);
     g_bytes_unref(body);
   }
+
+#ifdef VEXA_TEST_AUTOMATION
+  // Benchmarks compare command answers with the same number of bytes served
+  // straight from memory on the same scheme: the view's own ceiling.
+  void serve_from_memory(WebKitURISchemeRequest* request) {
+    const nlohmann::json options = nlohmann::json::parse(request_body(request), nullptr, false);
+    std::uint64_t length = 0;
+    if (!options.is_object() || !as_unsigned64(options.value("length", nlohmann::json()), length) ||
+        length > kMaxBenchAnswer) {
+      return respond_text(request, 400, "length");
+    }
+    static const std::vector<std::uint8_t> zeros(kMaxBenchAnswer);
+    GBytes* body = g_bytes_new_static(zeros.data(), static_cast<gsize>(length));
+    respond_to(request, 200, "application/octet-stream", body);
+    g_bytes_unref(body);
+  }
+  static constexpr std::uint64_t kMaxBenchAnswer = 4194304;
+#endif
 
   void run_command(WebKitURISchemeRequest* request, const std::string& name) {
     g_object_ref(request);

@@ -78,7 +78,15 @@ export function makeUser() {
       GTK_USE_PORTAL: '0',
       NO_AT_BRIDGE: '1',
     },
-    remove: () => rmSync(root, { recursive: true, force: true }),
+    // WebKit's helper processes may still be writing the data folder for a
+    // moment after the program has gone.
+    remove: () => {
+      try {
+        rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 })
+      } catch {
+        // a leftover temporary folder is no test failure
+      }
+    },
   }
 }
 
