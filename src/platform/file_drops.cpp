@@ -34,15 +34,20 @@ bool carries_files(GtkWidget* widget, GdkDragContext* context, const DropState& 
          g_list_find(gdk_drag_context_list_targets(context), state.uri_list) != nullptr;
 }
 
+// The drag is over the view again: a leave reported just before is void.
+void still_inside(DropState& state, gint x, gint y) {
+  if (state.pending_leave) {
+    g_source_remove(state.pending_leave);
+    state.pending_leave = 0;
+  }
+  state.x = x;
+  state.y = y;
+}
+
 gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
   auto* state = static_cast<DropState*>(data);
   if (!carries_files(widget, context, *state)) return FALSE;
-  if (state->pending_leave) {
-    g_source_remove(state->pending_leave);
-    state->pending_leave = 0;
-  }
-  state->x = x;
-  state->y = y;
+  still_inside(*state, x, y);
   if (!state->asked) {
     state->asked = true;
     gtk_drag_get_data(widget, context, state->uri_list, time);
@@ -75,12 +80,7 @@ void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
   auto* state = static_cast<DropState*>(data);
   if (!carries_files(widget, context, *state)) return FALSE;
-  if (state->pending_leave) {
-    g_source_remove(state->pending_leave);
-    state->pending_leave = 0;
-  }
-  state->x = x;
-  state->y = y;
+  still_inside(*state, x, y);
   state->dropping = true;
   gtk_drag_get_data(widget, context, state->uri_list, time);
   return TRUE;
