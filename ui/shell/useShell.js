@@ -41,6 +41,9 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
     copying: false, updating: false })
   const busy = computed(() => opening.value || Object.values(work).some(Boolean))
   const queue = []
+  // The conversion panel's choices follow activations and mode changes.
+  const activateHooks = []
+  const modeHooks = []
   let unmounted = false
   let saveTimer = null
 
@@ -96,6 +99,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
     mode.value = doc ? nextMode : 'read'
     notice.value = ''
     errorText.value = ''
+    for (const hook of activateHooks) hook()
     if (doc) {
       position.value = viewer.normalizePosition(slot.position, slot.pages)
       initialPosition.value = position.value
@@ -112,7 +116,9 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
   function changeMode(nextMode) {
     if (busy.value || nextMode === mode.value) return
     capture()
+    const previous = mode.value
     mode.value = nextMode
+    for (const hook of modeHooks) hook(previous, nextMode, activeDoc.value !== null)
     errorText.value = ''
   }
 
@@ -278,5 +284,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
     settingsOpen, work, busy,
     save, flush, onPosition, activate, changeMode, enqueue, queueOpen, drain, restoreSlots, begin, selectSlot,
     closeSlot, removeHistory, stop, closeAll,
+    onActivate: (hook) => activateHooks.push(hook),
+    onModeChange: (hook) => modeHooks.push(hook),
   }
 }

@@ -6,6 +6,8 @@ import { hostDouble } from '../../viewer/test-support/hostDouble.js'
 window.__vexaHost = {}
 const realFetch = window.fetch.bind(window)
 let current = null
+// Accepted at once; the job's records are then played with `hostEvent`.
+const conversionCommands = new Set(['start_conversion', 'cancel_conversion', 'open_output'])
 
 // `files`: path → bytes; `waiting`: the paths that take_open_files hands over.
 export function desktopHost(files, { waiting = [] } = {}) {
@@ -15,6 +17,8 @@ export function desktopHost(files, { waiting = [] } = {}) {
     waiting: [...waiting],
     calls: [],
     dialogAnswers: [],
+    // Command name → the host's error text, for a command that is to fail.
+    refusals: {},
     titles: [],
     registered: () => commands.calls.filter((name) => name === 'register_pdf').length,
   }
@@ -23,9 +27,11 @@ export function desktopHost(files, { waiting = [] } = {}) {
 
 async function answer(kind, name, args) {
   current.calls.push({ kind, name, args })
+  if (kind === 'ipc' && current.refusals[name]) throw new Error(current.refusals[name])
   if (kind === 'ipc' && name === 'take_open_files') return current.waiting.splice(0)
+  if (kind === 'ipc' && conversionCommands.has(name)) return null
   if (kind === 'ipc') return current.commands.host(name, args)
-  if (name === 'open_dialog') return current.dialogAnswers.shift() ?? null
+  if (name === 'open_dialog' || name === 'save_dialog') return current.dialogAnswers.shift() ?? null
   if (name === 'set_title') current.titles.push(args.title)
   return null
 }
