@@ -1,7 +1,5 @@
 #include "compress_job.hpp"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -206,21 +204,6 @@ bool same_path(const std::string& a, const std::string& b) {
   return absolute_a == absolute_b || same_file(a, b);
 }
 
-// Removes the partial file on every way out that does not move it into place.
-class PartialFile {
- public:
-  explicit PartialFile(std::string path) : path_(std::move(path)) {}
-  ~PartialFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-  const std::string& path() const { return path_; }
-  void moved() { path_.clear(); }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -355,8 +338,7 @@ json run_compress(const Request& request, Reporter& reporter) {
   long long output_bytes = file_size(partial.path());
   json sizes = {{"originalBytes", original_bytes}, {"outputBytes", output_bytes}};
   if (output_bytes >= original_bytes) return done_record(msg::kNotSmaller, sizes);
-  move_into_place(partial.path(), request.output);
-  partial.moved();
+  partial.move_to(request.output);
   sizes["output"] = request.output;
   return done_record(msg::kCompressDone, sizes);
 }

@@ -166,6 +166,20 @@ class Archive {
 
 }  // namespace
 
+std::u32string from_utf8(std::string_view utf8) {
+  std::u32string text;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? c : c & (0xFF >> (length + 1));
+    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    text.push_back(code);
+    i += static_cast<std::size_t>(length);
+  }
+  return text;
+}
+
 std::string xml_text(const std::u32string& text) {
   std::string out;
   out.reserve(text.size());

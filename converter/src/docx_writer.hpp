@@ -2,6 +2,7 @@
 // WordprocessingML of our own, zipped with libzip: real paragraphs with
 // heading styles, runs with the PDF's emphasis, tables and inline pictures.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "word_model.hpp"
@@ -36,6 +37,8 @@ class DocxWriter {
   std::vector<std::pair<std::size_t, std::string>> media_by_hash_;  // hash → id
   int next_drawing_ = 1;
 };
+
+std::u32string from_utf8(std::string_view utf8);
 
 // Text made safe for XML: escaped, and characters XML forbids left out.
 std::string xml_text(const std::u32string& text);

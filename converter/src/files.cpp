@@ -130,8 +130,14 @@ void write_file_whole(const std::string& folder, const std::string& name, std::s
   }
 }
 
-void move_into_place(const std::string& partial, const std::string& output) {
-  if (::rename(partial.c_str(), output.c_str()) != 0) throw_file_error(errno);
+PartialFile::~PartialFile() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+void PartialFile::move_to(const std::string& output) {
+  // rename replaces a file the user chose to overwrite in one step.
+  if (::rename(path_.c_str(), output.c_str()) != 0) throw_file_error(errno);
+  path_.clear();
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -30,9 +30,21 @@ std::string partial_path_for(const std::string& output, const std::string& stage
 // system lacks those, a hidden temporary name renamed at the end.
 void write_file_whole(const std::string& folder, const std::string& name, std::string_view bytes);
 
-// Moves a finished partial file onto `output`, replacing what the user chose
-// to overwrite.
-void move_into_place(const std::string& partial, const std::string& output);
+// Owns a partial file: removes it on every way out that does not move it
+// into place.
+class PartialFile {
+ public:
+  explicit PartialFile(std::string path) : path_(std::move(path)) {}
+  ~PartialFile();
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  const std::string& path() const { return path_; }
+  // Moves the finished file onto `output`.
+  void move_to(const std::string& output);
+
+ private:
+  std::string path_;
+};
 
 // Two paths name the same file (also through links or other spellings).
 bool same_file(const std::string& a, const std::string& b);

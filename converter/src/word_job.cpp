@@ -1,7 +1,5 @@
 #include "word_job.hpp"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
@@ -30,35 +28,9 @@ DocxPage common_page_size(const std::vector<PageContent>& pages) {
 Paragraph plain_paragraph(const std::string& utf8, ParagraphRole role, float size) {
   Paragraph p;
   p.role = role;
-  std::u32string text;
-  // The only texts made here are short literal headings; decode their UTF-8.
-  for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t code = length == 1 ? c : c & (0xFF >> (length + 1));
-    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
-    text.push_back(code);
-    i += static_cast<std::size_t>(length);
-  }
-  p.runs.push_back({text, Style{size, true, false, FontKind::Sans, 0}});
+  p.runs.push_back({from_utf8(utf8), Style{size, true, false, FontKind::Sans, 0}});
   return p;
 }
-
-class PartialFile {
- public:
-  explicit PartialFile(std::string path) : path_(std::move(path)) {}
-  ~PartialFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-  const std::string& path() const { return path_; }
-  void moved() { path_.clear(); }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -130,8 +102,7 @@ json run_word(const Request& request, Reporter& reporter) {
   writer.add_all(blocks);
   PartialFile partial(partial_path_for(request.output, request.stage_id));
   writer.save(partial.path());
-  move_into_place(partial.path(), request.output);
-  partial.moved();
+  partial.move_to(request.output);
 
   std::string message = kept_as_pictures.empty() ? msg::kWordDone : msg::kWordDoneWithAppendix;
   if (without_text > 0) message += msg::pages_without_text(without_text);
