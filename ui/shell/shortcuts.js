@@ -64,6 +64,9 @@ export function normalizeShortcut(event) {
   if (typeof event.key !== 'string' || event.key === '' || event.isComposing) return ''
   if (notShortcutKeys.has(event.key)) return ''
   let key = event.code === 'Equal' || event.key === '+' ? '=' : event.key
+  // WebKitGTK names no key value for Shift+Tab (the keysym ISO_Left_Tab), so
+  // Ctrl+Shift+Tab would never match; the physical key still says Tab.
+  if (key === 'Unidentified' && event.code === 'Tab') key = 'Tab'
   if (key.length === 1) key = key.toUpperCase()
   const parts = []
   if (event.ctrlKey) parts.push('Ctrl')

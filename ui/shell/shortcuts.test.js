@@ -12,6 +12,8 @@ describe('normalizeShortcut', () => {
     [{ key: '=', code: 'Equal', ctrlKey: true }, 'Ctrl+='],
     [{ key: 'o', code: 'KeyO', ctrlKey: true }, 'Ctrl+O'],
     [{ key: 'Tab', code: 'Tab', ctrlKey: true, shiftKey: true }, 'Ctrl+Shift+Tab'],
+    [{ key: 'Unidentified', code: 'Tab', ctrlKey: true, shiftKey: true }, 'Ctrl+Shift+Tab'],
+    [{ key: 'Unidentified', code: 'KeyQ', ctrlKey: true }, 'Ctrl+Unidentified'],
     [{ key: '-', code: 'Minus', ctrlKey: true }, 'Ctrl+-'],
     [{ key: 'x', code: 'KeyX', altKey: true, ctrlKey: true, shiftKey: true }, 'Ctrl+Alt+Shift+X'],
     [{ key: '!', code: 'Digit1', shiftKey: true }, 'Shift+!'],
