@@ -1,0 +1,105 @@
+// The reader in the real window: a command-line file drawn with selectable
+// text, and the place being read kept across a restart.
+import assert from 'node:assert/strict'
+import { after, describe, it } from 'node:test'
+import { Key } from 'selenium-webdriver'
+import { launchWithDriver, makeUser, stopDisplay, waitFor } from './rig.mjs'
+import { corpusCopy, restart, waitShown } from './window.mjs'
+
+after(stopDisplay)
+
+async function startWith(t, corpusName, name) {
+  const user = makeUser()
+  t.after(user.remove)
+  const path = corpusCopy(user, corpusName, name)
+  const reader = await launchWithDriver(user, [path])
+  t.after(() => reader.quit())
+  return { user, path, reader, driver: reader.driver }
+}
+
+// Where the view stands, read from what is drawn: the page at the top of the
+// viewport, how far into it, the page's drawn width, the layout.
+function viewPlace(driver) {
+  return driver.executeScript(`
+    const viewport = document.querySelector('.pages-viewport');
+    const page = Number(document.querySelector('.page-field').value);
+    const box = document.querySelector('.pdf-page[data-page="' + page + '"]').getBoundingClientRect();
+    return {
+      page,
+      offsetPixels: viewport.getBoundingClientRect().top - box.top,
+      width: box.width,
+      layout: document.querySelector('select[aria-label="阅读布局"]').value,
+      zoom: document.querySelector('.zoom-value').textContent.trim(),
+    }`)
+}
+
+describe('the reader window', () => {
+  it('draws a PDF named on the command line, with text that can be selected', async (t) => {
+    const { driver } = await startWith(t, 'latin-paper-bitcoin.pdf', 'bitcoin.pdf')
+    await waitShown(driver, 'bitcoin.pdf')
+
+    const ink = await driver.executeScript(`
+      const canvas = document.querySelector('.pdf-page[data-page="1"] canvas');
+      const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      let paper = 0, dark = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        const light = (data[i] + data[i + 1] + data[i + 2]) / 3;
+        if (data[i + 3] === 255 && light > 240) paper += 1;
+        if (data[i + 3] === 255 && light < 100) dark += 1;
+      }
+      return { paper: paper / (data.length / 4), dark: dark / (data.length / 4) }`)
+    assert.ok(ink.paper > 0.5, `paper share ${ink.paper}`)
+    assert.ok(ink.dark > 0.002, `ink share ${ink.dark}`)
+
+    const selected = await driver.executeScript(`
+      const spans = [...document.querySelectorAll('.pdf-page[data-page="1"] .textLayer span')];
+      const title = spans.find((span) => span.textContent.includes('Bitcoin'));
+      const range = document.createRange();
+      range.selectNodeContents(title);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      // The text layer must lie above the drawing, or a pointer never reaches it.
+      const box = title.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return { text: getSelection().toString(), span: title.textContent, onTop: hit === title || title.contains(hit) }`)
+    assert.match(selected.text, /Bitcoin/)
+    assert.equal(selected.text, selected.span)
+    assert.equal(selected.onTop, true)
+  })
+
+  it('reopens a file after a restart at the same place, zoom and layout', async (t) => {
+    const { user, path, reader, driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    await waitShown(driver, 'trace.pdf')
+    await driver.executeScript(`
+      const layout = document.querySelector('select[aria-label="阅读布局"]');
+      layout.value = 'double';
+      layout.dispatchEvent(new Event('change'));`)
+    const zoomIn = await driver.findElement({ css: 'button[aria-label="放大"]' })
+    await zoomIn.click()
+    await zoomIn.click()
+    const field = await driver.findElement({ css: '.page-field' })
+    await field.sendKeys(Key.chord(Key.CONTROL, 'a'), '7', Key.ENTER)
+    await waitShown(driver, 'trace.pdf')
+    // Somewhere inside the page, not at its top edge.
+    await driver.executeScript(`
+      const viewport = document.querySelector('.pages-viewport');
+      const box = document.querySelector('.pdf-page[data-page="7"]').getBoundingClientRect();
+      viewport.scrollTop += box.top - viewport.getBoundingClientRect().top + box.height * 0.37;`)
+    const before = await waitFor(async () => {
+      const place = await viewPlace(driver)
+      return place.page === 7 && place.offsetPixels > 0 && place
+    }, { what: 'page 7 followed' })
+    assert.equal(before.layout, 'double')
+
+    const restarted = await restart(user, reader, [path])
+    t.after(() => restarted.quit())
+    await waitShown(restarted.driver, 'trace.pdf')
+    // The view settles on its place once the pages it needs are read.
+    const samePlace = (place) => Math.abs(place.offsetPixels - before.offsetPixels) < 1.5
+      && JSON.stringify({ ...place, offsetPixels: 0 }) === JSON.stringify({ ...before, offsetPixels: 0 })
+    let placeAfter
+    await waitFor(async () => samePlace(placeAfter = await viewPlace(restarted.driver)), { timeout: 10000 })
+      .catch(() => {})
+    assert.ok(samePlace(placeAfter), `before ${JSON.stringify(before)}, after ${JSON.stringify(placeAfter)}`)
+  })
+})

@@ -1,0 +1,158 @@
+// What the shell and reader tests need beside the rig: the page's tabs and
+// host calls as the page sees them, the native window as the X server sees
+// it, and restarts of the same user.
+import { execFileSync, spawn, spawnSync } from 'node:child_process'
+import { copyFileSync } from 'node:fs'
+import { join } from 'node:path'
+import {
+  closeWindowTool, corpusDir, ensureDisplay, launchDirect, launchWithDriver, runTool, waitFor,
+} from './rig.mjs'
+
+export function corpusCopy(user, corpusName, name) {
+  const path = join(user.files, name)
+  copyFileSync(join(corpusDir, corpusName), path)
+  return path
+}
+
+export const pageText = (driver) => driver.executeScript('return document.body.innerText')
+
+export function tabState(driver) {
+  return driver.executeScript(`
+    const tabs = [...document.querySelectorAll('[role="tab"]')];
+    return {
+      names: tabs.map((tab) => tab.textContent.trim()),
+      active: tabs.find((tab) => tab.getAttribute('aria-selected') === 'true')?.textContent.trim() ?? null,
+    }`)
+}
+
+// The active tab's document is on screen once its current page carries a
+// drawn canvas and a text layer and nothing is opening.
+export function shownDocument(driver) {
+  return driver.executeScript(`
+    if (document.querySelector('.loading-overlay')) return null;
+    const field = document.querySelector('.page-field');
+    const box = field && document.querySelector('.pdf-page[data-page="' + field.value + '"]');
+    if (!box || !box.querySelector('.textLayer span')) return null;
+    return document.querySelector('[role="tab"][aria-selected="true"]')?.textContent.trim() ?? null`)
+}
+
+export async function waitShown(driver, name) {
+  await waitFor(async () => (await shownDocument(driver)) === name, { what: `${name} on screen` })
+}
+
+// Records every host call of the page (and its answer) from now on; the
+// bridge reaches the host through the page's global `fetch`. `answers` maps a
+// request path to a JSON value given instead of the host's, for the native
+// dialogs, which no driver can operate.
+export function recordHostCalls(driver, answers = {}) {
+  return driver.executeScript(`
+    const answers = arguments[0];
+    window.__hostCalls = [];
+    const original = window.__originalFetch ?? window.fetch;
+    window.__originalFetch = original;
+    window.fetch = async function (input, init) {
+      const path = String(input);
+      if (!path.startsWith('/ipc/') && !path.startsWith('/shell/')) return original.call(this, input, init);
+      const call = { path, args: JSON.parse(init?.body ?? '{}') };
+      window.__hostCalls.push(call);
+      if (path in answers) {
+        return new Response(JSON.stringify(answers[path]), { headers: { 'Content-Type': 'application/json' } });
+      }
+      const response = await original.call(this, input, init);
+      if ((response.headers.get('Content-Type') ?? '').startsWith('application/json')) {
+        call.answer = await response.clone().json();
+      }
+      return response;
+    };`, answers)
+}
+
+export const hostCalls = (driver, command) =>
+  driver.executeScript('return window.__hostCalls.filter((call) => call.path === arguments[0])', `/ipc/${command}`)
+
+// Changes a stored setting the way the settings dialog keeps it, and reloads
+// the page so that it reads it at start. The write follows the page's own
+// save on page-hide, which would otherwise put the old value back.
+export async function reloadWithStored(driver, values) {
+  await driver.executeScript(`
+    const values = arguments[0];
+    window.addEventListener('pagehide', () => {
+      for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
+    });
+    window.__beforeReload = true;
+    location.reload();`, values)
+  await waitFor(async () => {
+    try {
+      return await driver.executeScript(
+        'return !window.__beforeReload && document.readyState === "complete" && Boolean(window.__vexaHost.dispatch)')
+    } catch {
+      return false
+    }
+  }, { what: 'the reloaded page' })
+}
+
+// A later launch of the program, as from a file manager; resolves once it has
+// handed over and ended.
+export async function launchLater(user, args, cwd = user.files) {
+  const later = await launchDirect(user, args, { cwd })
+  const code = await later.exited
+  if (code !== 0) throw new Error(`later launch ended with ${code}`)
+}
+
+async function xwininfo(args) {
+  const env = { ...process.env, DISPLAY: await ensureDisplay() }
+  return execFileSync('xwininfo', args, { env, encoding: 'utf8' })
+}
+
+// Top-level windows, topmost first: id, title and class.
+async function topLevelWindows() {
+  const listing = await xwininfo(['-root', '-children'])
+  return [...listing.matchAll(/^\s+(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \((?:"([^"]*)")?/gm)]
+    .map(([, id, title = '', className = '']) => ({ id, title, className }))
+}
+
+// The reader's shown window (GTK keeps a hidden group leader with the same class).
+export async function readerWindow() {
+  for (const window of await topLevelWindows()) {
+    if (window.className !== 'vexa-pdf-reader') continue
+    if ((await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) return window
+  }
+  return null
+}
+
+export async function nativeTitle() {
+  return (await readerWindow())?.title ?? null
+}
+
+// Whether the reader's window stands above the window of `otherId`.
+export async function readerAbove(otherId) {
+  const windows = await topLevelWindows()
+  const reader = await readerWindow()
+  const position = (id) => windows.findIndex((window) => window.id === id)
+  return position(reader.id) < position(otherId)
+}
+
+// A plain X window covering the screen, standing in for another program's.
+export async function coveringWindow() {
+  const env = { ...process.env, DISPLAY: await ensureDisplay() }
+  const before = new Set((await topLevelWindows()).map((window) => window.id))
+  const child = spawn('xev', ['-geometry', '1600x1000+0+0', '-name', 'vexa-e2e-cover'], { env, stdio: 'ignore' })
+  const id = await waitFor(async () => (await topLevelWindows())
+    .find((window) => !before.has(window.id) && window.title === 'vexa-e2e-cover')?.id, { what: 'the covering window' })
+  return { id, close: () => child.kill() }
+}
+
+// Ends the program the way a user does, by closing its window (the page
+// saves on the close request), and waits until the process has let go of
+// its single-instance lock.
+export async function closeReader(user, reader) {
+  const title = await nativeTitle()
+  if (title !== null) await runTool(closeWindowTool, [title], user)
+  const lock = join(user.env.XDG_RUNTIME_DIR, 'com.vexa.pdfreader-sim.lock')
+  await waitFor(() => spawnSync('flock', ['-n', lock, 'true']).status === 0, { what: 'the program to end' })
+  await reader.quit()
+}
+
+export async function restart(user, reader, args = []) {
+  await closeReader(user, reader)
+  return launchWithDriver(user, args)
+}
