@@ -17,7 +17,7 @@ export function desktopHost(files, { waiting = [] } = {}) {
     waiting: [...waiting],
     calls: [],
     dialogAnswers: [],
-    // Command name → the host's error text, for a command that is to fail.
+    // Command or dialog name → the error text it is to fail with.
     refusals: {},
     titles: [],
     registered: () => commands.calls.filter((name) => name === 'register_pdf').length,
@@ -27,7 +27,7 @@ export function desktopHost(files, { waiting = [] } = {}) {
 
 async function answer(kind, name, args) {
   current.calls.push({ kind, name, args })
-  if (kind === 'ipc' && current.refusals[name]) throw new Error(current.refusals[name])
+  if (current.refusals[name]) throw new Error(current.refusals[name])
   if (kind === 'ipc' && name === 'take_open_files') return current.waiting.splice(0)
   if (kind === 'ipc' && conversionCommands.has(name)) return null
   if (kind === 'ipc') return current.commands.host(name, args)
