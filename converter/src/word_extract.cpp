@@ -12,6 +12,10 @@ namespace {
 
 // ---- the rule-collecting device ----
 
+// Pages with more drawn pieces than this are drawings through and through
+// (music, plots); they are not searched for separate figures.
+constexpr std::size_t kMaxDrawings = 4000;
+
 struct Segment {
   fz_point a, b;
 };
@@ -102,6 +106,14 @@ void add_area(PageContent& page, fz_rect r, float& total) {
   if (!fz_is_empty_rect(r)) total += (r.x1 - r.x0) * (r.y1 - r.y0);
 }
 
+// Drawing other than rules: counted, and remembered as the material of
+// vector figures.
+void add_drawing(PageContent& page, fz_rect r) {
+  add_area(page, r, page.drawing_area);
+  r = fz_intersect_rect(r, fz_make_rect(0, 0, page.width, page.height));
+  if (!fz_is_empty_rect(r) && page.drawings.size() < kMaxDrawings) page.drawings.push_back({r.x0, r.y0, r.x1, r.y1});
+}
+
 // Turns a path into rules where its pieces are axis-aligned, or counts it
 // as drawing.
 void collect(fz_context* ctx, RuleDevice* dev, const fz_path* path, fz_matrix ctm, bool filled, fz_colorspace* space,
@@ -121,7 +133,7 @@ void collect(fz_context* ctx, RuleDevice* dev, const fz_path* path, fz_matrix ct
   }
   if (is_near_white(ctx, space, color)) return;  // invisible separators and paper-coloured fills
   if (shape.curved || shape.segments.empty()) {
-    add_area(page, fz_bound_path(ctx, path, nullptr, shape.ctm), page.drawing_area);
+    add_drawing(page, fz_bound_path(ctx, path, nullptr, shape.ctm));
     return;
   }
   float w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
@@ -135,9 +147,13 @@ void collect(fz_context* ctx, RuleDevice* dev, const fz_path* path, fz_matrix ct
       page.rules.push_back({(bounds.x0 + bounds.x1) / 2, bounds.y0, (bounds.x0 + bounds.x1) / 2, bounds.y1});
       return;
     }
+    if (shape.rects == 0 && shape.segments.size() != 4) {
+      add_drawing(page, bounds);
+      return;
+    }
+    // Shaded boxes and cells are no figures; they bound their table with
+    // their edges.
     add_area(page, bounds, page.drawing_area);
-    if (shape.rects == 0 && shape.segments.size() != 4) return;
-    // Shaded cells bound their table with their edges.
   }
   for (const auto& s : shape.segments) {
     float dx = std::fabs(s.b.x - s.a.x), dy = std::fabs(s.b.y - s.a.y);
@@ -146,9 +162,8 @@ void collect(fz_context* ctx, RuleDevice* dev, const fz_path* path, fz_matrix ct
     else if (dx <= 1 && dy >= 3)
       page.rules.push_back({(s.a.x + s.b.x) / 2, std::min(s.a.y, s.b.y), (s.a.x + s.b.x) / 2, std::max(s.a.y, s.b.y)});
     else if (!filled && (dx > 1 || dy > 1))
-      add_area(page, fz_make_rect(std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x) + 1,
-                                  std::max(s.a.y, s.b.y) + 1),
-               page.drawing_area);
+      add_drawing(page, fz_make_rect(std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x) + 1,
+                                     std::max(s.a.y, s.b.y) + 1));
   }
 }
 
@@ -209,34 +224,21 @@ Box to_box(fz_rect r, fz_point origin) { return {r.x0 - origin.x, r.y0 - origin.
 
 bool is_space(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000 || c == '\t'; }
 
-// Pictures keep their original JPEG data where Word can show it as it is;
-// anything else is decoded and stored as PNG.
-bool encode_picture(fz_context* ctx, fz_image* image, Picture& picture) {
+// Pictures keep their original JPEG data where Word can show it as it is.
+// Other images (masked, decoded, painted in pieces) are left to the figure
+// renderer, which shows them composed as on the page.
+bool take_jpeg(fz_context* ctx, fz_image* image, Picture& picture) {
   fz_compressed_buffer* compressed = fz_compressed_image_buffer(ctx, image);
   int n = image->colorspace ? fz_colorspace_n(ctx, image->colorspace) : 0;
   // A JPEG told not to use the YCbCr transform, or with a decode array or
   // colour key, would look different in Word than on the page.
-  if (compressed && compressed->params.type == FZ_IMAGE_JPEG && (n == 1 || n == 3) && !image->mask &&
-      !image->use_decode && !image->use_colorkey && (n == 1 || compressed->params.u.jpeg.color_transform != 0)) {
-    unsigned char* data = nullptr;
-    std::size_t size = fz_buffer_storage(ctx, compressed->buffer, &data);
-    picture.bytes.assign(reinterpret_cast<const char*>(data), size);
-    picture.extension = "jpg";
-  } else {
-    if (image->imagemask) return false;
-    fz_pixmap* decoded = nullptr;
-    mu::guarded(ctx, [&] { decoded = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr); });
-    mu::Pixmap keep_decoded(ctx, decoded);
-    fz_pixmap* rgb = nullptr;
-    mu::guarded(ctx, [&] {
-      rgb = fz_convert_pixmap(ctx, decoded, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params, 0);
-    });
-    mu::Pixmap keep_rgb(ctx, rgb);
-    RasterView raster{fz_pixmap_samples(ctx, rgb), fz_pixmap_width(ctx, rgb), fz_pixmap_height(ctx, rgb), 3,
-                      fz_pixmap_stride(ctx, rgb)};
-    picture.bytes = encode_png(raster, 96);
-    picture.extension = "png";
-  }
+  if (!compressed || compressed->params.type != FZ_IMAGE_JPEG || (n != 1 && n != 3) || image->mask ||
+      image->use_decode || image->use_colorkey || (n == 3 && compressed->params.u.jpeg.color_transform == 0))
+    return false;
+  unsigned char* data = nullptr;
+  std::size_t size = fz_buffer_storage(ctx, compressed->buffer, &data);
+  picture.bytes.assign(reinterpret_cast<const char*>(data), size);
+  picture.extension = "jpg";
   picture.pixel_width = image->w;
   picture.pixel_height = image->h;
   return true;
@@ -268,14 +270,12 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
       Picture picture;
       picture.box = to_box(block->bbox, origin);
       if (picture.box.width() < 6 || picture.box.height() < 6) continue;
-      try {
-        if (!encode_picture(ctx, block->u.i.image, picture)) continue;
-      } catch (const mu::Failure& failure) {
-        if (failure.memory) throw;
-        continue;  // an undecodable image is left out, the text still counts
-      }
-      add_area(content, block->bbox, content.picture_area);
-      content.items.emplace_back(std::move(picture));
+      add_area(content, fz_make_rect(picture.box.x0, picture.box.y0, picture.box.x1, picture.box.y1),
+               content.picture_area);
+      if (take_jpeg(ctx, block->u.i.image, picture))
+        content.items.emplace_back(std::move(picture));
+      else if (content.drawings.size() < kMaxDrawings)
+        content.drawings.push_back(picture.box);
       continue;
     }
     TextBlock out;
@@ -327,6 +327,47 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
   fz_drop_device(ctx, device);
   if (failed) throw std::bad_alloc();
   return content;
+}
+
+Picture render_region(const mu::Document& document, std::size_t page_number, Box region) {
+  constexpr float kScale = 150 / 72.0f;
+  fz_context* ctx = document.ctx();
+  mu::Page page(ctx, mu::load_page(document, static_cast<int>(page_number - 1)));
+  fz_pixmap* raw = nullptr;
+  fz_matrix ctm{};
+  mu::guarded(ctx, [&] {
+    fz_rect bounds = fz_bound_page(ctx, page.get());
+    ctm = fz_pre_translate(fz_scale(kScale, kScale), -bounds.x0, -bounds.y0);
+    fz_irect area = fz_round_rect(fz_transform_rect(fz_make_rect(region.x0, region.y0, region.x1, region.y1),
+                                                    fz_scale(kScale, kScale)));
+    raw = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), area, nullptr, 0);
+  });
+  mu::Pixmap pixmap(ctx, raw);
+  fz_device* raw_device = nullptr;
+  mu::guarded(ctx, [&] {
+    fz_clear_pixmap_with_value(ctx, raw, 0xFF);
+    raw_device = fz_new_draw_device(ctx, fz_identity, raw);
+  });
+  {
+    mu::Device device(ctx, raw_device);
+    mu::guarded(ctx, [&] {
+      fz_run_page(ctx, page.get(), raw_device, ctm, nullptr);
+      fz_close_device(ctx, raw_device);
+    });
+  }
+  RasterView raster{fz_pixmap_samples(ctx, raw), fz_pixmap_width(ctx, raw), fz_pixmap_height(ctx, raw), 3,
+                    fz_pixmap_stride(ctx, raw)};
+  if (fold_to_grey(fz_pixmap_samples(ctx, raw), raster.width, raster.height, raster.stride)) {
+    raster.components = 1;
+    raster.stride = raster.width;
+  }
+  Picture picture;
+  picture.box = region;
+  picture.pixel_width = raster.width;
+  picture.pixel_height = raster.height;
+  picture.bytes = encode_png(raster, 150);
+  picture.extension = "png";
+  return picture;
 }
 
 Picture render_page_picture(const mu::Document& document, std::size_t page_number, bool photographic) {

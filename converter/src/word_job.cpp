@@ -70,7 +70,13 @@ json run_word(const Request& request, Reporter& reporter) {
   for (std::size_t i = 0; i < total; ++i) {
     const PageContent& page = pages[i];
     if (treatments[i] == PageTreatment::Flow) {
-      for (auto& block : rebuild_page(page)) blocks.push_back(std::move(block));
+      std::vector<Picture> figures;
+      try {
+        for (const auto& region : find_figures(page)) figures.push_back(render_region(document, page.number, region));
+      } catch (const mu::Failure& failure) {
+        mu::rethrow_page_failure(failure, page.number);
+      }
+      for (auto& block : rebuild_page(page, std::move(figures))) blocks.push_back(std::move(block));
     } else {
       bool photographic = page.picture_area >= 0.5f * page.width * page.height;
       try {

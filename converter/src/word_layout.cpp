@@ -483,15 +483,105 @@ std::vector<FoundTable> find_tables(PageContent& page) {
   return tables;
 }
 
-std::vector<Block> rebuild_page(const PageContent& source) {
+std::vector<Box> find_figures(const PageContent& page) {
+  constexpr float kReach = 6;  // shapes this close belong to one figure
+  std::vector<Box> regions;
+  if (page.drawings.size() >= 4000) return regions;
+  for (const auto& d : page.drawings) regions.push_back(d);
+  // Merging until nothing changes joins chains of touching shapes.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < regions.size(); ++i)
+      for (std::size_t j = i + 1; j < regions.size(); ++j) {
+        Box& a = regions[i];
+        const Box& b = regions[j];
+        if (b.x0 > a.x1 + kReach || a.x0 > b.x1 + kReach || b.y0 > a.y1 + kReach || a.y0 > b.y1 + kReach) continue;
+        a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+        regions.erase(regions.begin() + static_cast<long>(j));
+        merged = true;
+        --j;
+      }
+  }
+  // Tables are straight rules and text; a ruled area that also holds curves,
+  // arrows or images is a diagram, and is shown as one.
+  PageContent probe = page;
+  for (auto& [item, table] : locate_tables(probe)) {
+    Box t = table.box;
+    // A check mark or a logo in a form's cell does not make it a diagram;
+    // drawing that covers a good part of the grid does.
+    float drawn = 0;
+    std::size_t pieces = 0, cells = 0;
+    for (const auto& row : table.table.rows) cells += row.size();
+    for (const auto& d : page.drawings)
+      if (d.cx() > t.x0 && d.cx() < t.x1 && d.cy() > t.y0 && d.cy() < t.y1) {
+        drawn += d.width() * d.height();
+        ++pieces;
+      }
+    if (drawn < 0.05f * t.width() * t.height() && (pieces < 4 || pieces * 4 < cells)) continue;
+    std::erase_if(regions, [&](const Box& r) {
+      bool overlaps = r.x0 < t.x1 && t.x0 < r.x1 && r.y0 < t.y1 && t.y0 < r.y1;
+      if (overlaps) t = {std::min(t.x0, r.x0), std::min(t.y0, r.y0), std::max(t.x1, r.x1), std::max(t.y1, r.y1)};
+      return overlaps;
+    });
+    regions.push_back(t);
+  }
+  float page_area = page.width * page.height;
+  std::vector<Box> figures;
+  for (const auto& r : regions) {
+    float area = r.width() * r.height();
+    // Small marks (bullets, underlines, logos in a header) stay out; a
+    // region nearly the size of the page is a frame or background.
+    if (r.width() >= 30 && r.height() >= 30 && area >= 2000 && area <= 0.7f * page_area) figures.push_back(r);
+  }
+  std::sort(figures.begin(), figures.end(), [](const Box& a, const Box& b) { return a.y0 < b.y0; });
+  return figures;
+}
+
+namespace {
+
+bool inside_any(const std::vector<Picture>& figures, float x, float y) {
+  return std::any_of(figures.begin(), figures.end(), [&](const Picture& f) {
+    return x > f.box.x0 && x < f.box.x1 && y > f.box.y0 && y < f.box.y1;
+  });
+}
+
+}  // namespace
+
+std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> figures) {
   PageContent page = source;
+  // A figure's labels and lines are in its picture; as text they would be
+  // loose words, and its lines would pass for a table.
+  for (auto& item : page.items)
+    if (auto* block = std::get_if<TextBlock>(&item))
+      for (auto& line : block->lines)
+        for (auto& g : line.glyphs)
+          if (inside_any(figures, g.box.cx(), g.box.cy())) g.c = kClaimed;
+  std::erase_if(page.rules, [&](const Rule& r) { return inside_any(figures, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2); });
+  std::erase_if(page.items, [&](const auto& item) {
+    const auto* picture = std::get_if<Picture>(&item);
+    return picture && inside_any(figures, picture->box.cx(), picture->box.cy());
+  });
   auto tables = locate_tables(page);
   std::vector<Block> blocks;
   std::size_t next_table = 0;
+  // A figure goes before the first text below its middle that shares its
+  // column, which is where a reader meets it.
+  auto place_figures = [&](const Box& before) {
+    for (auto it = figures.begin(); it != figures.end();) {
+      bool same_column = it->box.x0 < before.x1 && before.x0 < it->box.x1;
+      if (same_column && before.y0 >= it->box.cy()) {
+        blocks.emplace_back(std::move(*it));
+        it = figures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
   for (std::size_t i = 0; i < page.items.size(); ++i) {
     while (next_table < tables.size() && tables[next_table].first <= i)
       blocks.emplace_back(std::move(tables[next_table++].second.table));
     if (auto* block = std::get_if<TextBlock>(&page.items[i])) {
+      place_figures(block->box);
       drop_claimed(*block);
       for (auto& p : block_paragraphs(*block)) blocks.emplace_back(std::move(p));
     } else {
@@ -499,6 +589,7 @@ std::vector<Block> rebuild_page(const PageContent& source) {
     }
   }
   while (next_table < tables.size()) blocks.emplace_back(std::move(tables[next_table++].second.table));
+  for (auto& figure : figures) blocks.emplace_back(std::move(figure));
   return blocks;
 }
 

@@ -18,9 +18,14 @@ PageTreatment classify_page(const PageContent& page);
 // The size most of the document's text is set in.
 float body_size(const std::vector<PageContent>& pages);
 
-// A flow page's blocks in reading order; paragraphs are all Body until
-// assign_headings looks at the whole document.
-std::vector<Block> rebuild_page(const PageContent& page);
+// Areas of a flow page drawn with vector graphics large enough to be
+// figures; the Word job renders them as pictures.
+std::vector<Box> find_figures(const PageContent& page);
+
+// A flow page's blocks in reading order, with `figures` placed where they
+// stand on the page; paragraphs are all Body until assign_headings looks at
+// the whole document.
+std::vector<Block> rebuild_page(const PageContent& page, std::vector<Picture> figures = {});
 
 // Paragraphs markedly larger than the body, or short and wholly bold, become
 // headings; the largest sizes get the highest levels.

@@ -64,6 +64,7 @@ struct PageContent {
   float width = 0, height = 0;
   std::vector<std::variant<TextBlock, Picture>> items;  // in MuPDF's reading order
   std::vector<Rule> rules;
+  std::vector<Box> drawings;  // bounds of drawn shapes other than rules
   float picture_area = 0;  // area covered by images
   float drawing_area = 0;  // area covered by other vector drawing
   std::size_t glyphs = 0;  // visible characters, spaces excluded
