@@ -121,26 +121,31 @@ std::string styles(float body) {
          R"(</w:styles>)";
 }
 
+// The package is built in memory and written out in one piece: libzip
+// writing a file itself goes through a temporary name of its own, which a
+// cancelled job would leave behind beside the partial file.
 class Archive {
  public:
-  explicit Archive(const std::string& path) {
-    int error = 0;
-    zip_ = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  Archive() {
+    zip_error_t error;
+    zip_error_init(&error);
+    source_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (source_) zip_ = zip_open_from_source(source_, ZIP_TRUNCATE, &error);
+    zip_error_fini(&error);
     if (!zip_) {
-      zip_error_t details;
-      zip_error_init_with_code(&details, error);
-      int system = zip_error_code_system(&details);
-      zip_error_fini(&details);
-      throw_file_error(system ? system : EACCES);
+      if (source_) zip_source_free(source_);
+      throw std::bad_alloc();
     }
+    zip_source_keep(source_);  // read back after zip_close
   }
   ~Archive() {
     if (zip_) zip_discard(zip_);
+    zip_source_free(source_);
   }
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  // `bytes` must live until close(): libzip reads it then.
+  // `bytes` must live until finish(): libzip reads it then.
   void add(const std::string& name, const std::string& bytes, bool compress) {
     zip_source_t* source = zip_source_buffer(zip_, bytes.data(), bytes.size(), 0);
     if (!source) throw std::bad_alloc();
@@ -150,17 +155,25 @@ class Archive {
       throw std::bad_alloc();
     }
     // Pictures are compressed already; storing them saves time for nothing lost.
-    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, compress ? 6 : 0);
+    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                             compress ? 6 : 0);
   }
-  void close() {
-    if (zip_close(zip_) != 0) {
-      int system = zip_error_code_system(zip_get_error(zip_));
-      throw_file_error(system ? system : EIO);
-    }
+
+  // The finished package.
+  std::string finish() {
+    if (zip_close(zip_) != 0) throw std::bad_alloc();
     zip_ = nullptr;
+    zip_stat_t info;
+    if (zip_source_stat(source_, &info) != 0 || zip_source_open(source_) != 0) throw std::bad_alloc();
+    std::string bytes(static_cast<std::size_t>(info.size), '\0');
+    zip_int64_t read = zip_source_read(source_, bytes.data(), info.size);
+    zip_source_close(source_);
+    if (read != static_cast<zip_int64_t>(info.size)) throw std::bad_alloc();
+    return bytes;
   }
 
  private:
+  zip_source_t* source_ = nullptr;
   zip_t* zip_ = nullptr;
 };
 
@@ -345,14 +358,15 @@ void DocxWriter::save(const std::string& path) {
   relations += "</Relationships>";
   std::string types = content_types(), package = package_relationships(), style_part = styles(body_size_);
 
-  Archive archive(path);
+  Archive archive;
   archive.add("[Content_Types].xml", types, true);
   archive.add("_rels/.rels", package, true);
   archive.add("word/document.xml", document, true);
   archive.add("word/styles.xml", style_part, true);
   archive.add("word/_rels/document.xml.rels", relations, true);
   for (const auto& [name, bytes] : media_) archive.add("word/media/" + name, bytes, false);
-  archive.close();
+  std::string package_bytes = archive.finish();
+  write_file(path, package_bytes);
 }
 
 }  // namespace vexa::word

@@ -97,6 +97,13 @@ std::string partial_path_for(const std::string& output, const std::string& stage
   return (std::filesystem::path(output).parent_path() / (".vexa-" + stage_id + ".partial")).string();
 }
 
+void write_file(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666));
+  if (fd.get() < 0) throw_file_error(errno);
+  write_all(fd.get(), bytes);
+  close_checked(fd);
+}
+
 void write_file_whole(const std::string& folder, const std::string& name, std::string_view bytes) {
   std::string target = (std::filesystem::path(folder) / name).string();
 #ifdef O_TMPFILE

@@ -30,6 +30,9 @@ std::string partial_path_for(const std::string& output, const std::string& stage
 // system lacks those, a hidden temporary name renamed at the end.
 void write_file_whole(const std::string& folder, const std::string& name, std::string_view bytes);
 
+// Creates or replaces `path` with `bytes`.
+void write_file(const std::string& path, std::string_view bytes);
+
 // Owns a partial file: removes it on every way out that does not move it
 // into place.
 class PartialFile {
