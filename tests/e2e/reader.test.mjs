@@ -98,7 +98,7 @@ describe('the reader window', () => {
     const samePlace = (place) => Math.abs(place.offsetPixels - before.offsetPixels) < 1.5
       && JSON.stringify({ ...place, offsetPixels: 0 }) === JSON.stringify({ ...before, offsetPixels: 0 })
     let placeAfter
-    await waitFor(async () => samePlace(placeAfter = await viewPlace(restarted.driver)), { timeout: 10000 })
+    await waitFor(async () => samePlace(placeAfter = await viewPlace(restarted.driver)))
       .catch(() => {})
     assert.ok(samePlace(placeAfter), `before ${JSON.stringify(before)}, after ${JSON.stringify(placeAfter)}`)
   })

@@ -8,7 +8,7 @@ import { after, describe, it } from 'node:test'
 import { Key } from 'selenium-webdriver'
 import { launchWithDriver, makeUser, stopDisplay, waitFor } from './rig.mjs'
 import {
-  closeReader, corpusCopy, coveringWindow, hostCalls, launchLater, nativeTitle, pageText, readerAbove,
+  corpusCopy, coveringWindow, hostCalls, launchLater, nativeTitle, pageText, readerAbove,
   recordHostCalls, reloadWithStored, restart, shownDocument, tabState, waitShown,
 } from './window.mjs'
 
@@ -194,7 +194,6 @@ describe('saved tabs and history in the reader window', () => {
     await reloadWithStored(view, { 'vexa-language': 'en' })
     await waitShown(view, 'b.pdf')
     await expectTitle(view, 'b.pdf · Vexa PDF Reader')
-    await closeReader(user, restarted)
   })
 
   it('removes the recent list and the saved tabs when history is turned off', async (t) => {
@@ -202,17 +201,16 @@ describe('saved tabs and history in the reader window', () => {
     await reloadWithStored(driver, { 'vexa-restore-tabs': 'true' })
     await launchLater(user, ['a.pdf'])
     await waitShown(driver, 'a.pdf')
-    const storedKeys = () => driver.executeScript('return Object.keys(localStorage).sort()')
-    assert.deepEqual((await storedKeys()).filter((key) => ['vexa-recent', 'vexa-reading-session'].includes(key)),
-      ['vexa-reading-session', 'vexa-recent'].sort())
+    const stored = () => driver.executeScript(`return Object.fromEntries(['vexa-recent', 'vexa-reading-session',
+      'vexa-history-enabled', 'vexa-restore-tabs'].map((key) => [key, localStorage.getItem(key)]))`)
+    const kept = await stored()
+    assert.equal(JSON.parse(kept['vexa-recent'])[0].name, 'a.pdf')
+    assert.equal(JSON.parse(kept['vexa-reading-session']).active, join(user.files, 'a.pdf'))
 
     await reloadWithStored(driver, { 'vexa-history-enabled': 'false' })
     await launchLater(user, ['b.pdf'])
     await waitShown(driver, 'b.pdf')
-    await waitFor(async () => !(await storedKeys()).includes('vexa-recent'), { what: 'the recent list removed' })
-    const stored = await driver.executeScript(`return Object.fromEntries(['vexa-recent', 'vexa-reading-session',
-      'vexa-history-enabled', 'vexa-restore-tabs'].map((key) => [key, localStorage.getItem(key)]))`)
-    assert.deepEqual(stored, {
+    assert.deepEqual(await stored(), {
       'vexa-recent': null, 'vexa-reading-session': null, 'vexa-history-enabled': 'false', 'vexa-restore-tabs': 'false',
     })
   })
