@@ -1,7 +1,7 @@
 // Drives the real desktop program under Xvfb: through WebKitWebDriver for
 // what the page does, and as a plain child process for launches and exits.
 import { spawn } from 'node:child_process'
-import { mkdirSync, mkdtempSync, rmSync, chmodSync } from 'node:fs'
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
@@ -170,4 +170,69 @@ export function hostCall(driver, command, args = {}) {
     command,
     args,
   )
+}
+
+// Native dialogs cannot be driven through WebDriver. From here on, the page's
+// open and save dialog requests are answered with the paths queued by
+// `queueDialogAnswer` (null when none is queued) and their options are
+// recorded; everything else the page asks of the host stays real.
+export function answerDialogsFromTest(driver) {
+  return driver.executeScript(`
+    window.__dialogAnswers = [];
+    window.__dialogCalls = [];
+    const realFetch = window.fetch.bind(window);
+    window.fetch = async (input, init) => {
+      const url = new URL(typeof input === 'string' ? input : input.url, location.href);
+      const dialog = /^\\/shell\\/(open_dialog|save_dialog)$/.exec(url.pathname);
+      if (!dialog) return realFetch(input, init);
+      window.__dialogCalls.push({ name: dialog[1], options: JSON.parse(init.body) });
+      const answer = window.__dialogAnswers.length > 0 ? window.__dialogAnswers.shift() : null;
+      return new Response(JSON.stringify(answer), { headers: { 'Content-Type': 'application/json' } });
+    };`)
+}
+
+export function queueDialogAnswer(driver, path) {
+  return driver.executeScript('window.__dialogAnswers.push(arguments[0])', path)
+}
+
+export function dialogCalls(driver) {
+  return driver.executeScript('return window.__dialogCalls')
+}
+
+// Ids of the running processes of `binary` started for `user` (they inherit
+// its runtime folder).
+export function processesOf(binary, user) {
+  const marker = `XDG_RUNTIME_DIR=${user.env.XDG_RUNTIME_DIR}`
+  return readdirSync('/proc').filter((entry) => /^[0-9]+$/.test(entry)).filter((pid) => {
+    try {
+      return readlinkSync(`/proc/${pid}/exe`) === binary
+        && readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(marker)
+    } catch {
+      return false
+    }
+  })
+}
+
+// Makes a recording program the desktop's default handler of folders and of
+// the files a conversion writes, for `user`; returns the file where it writes
+// each URI it is given. Call before launching.
+export function recordingOpener(user) {
+  const config = join(user.root, 'config')
+  const applications = join(user.env.XDG_DATA_HOME, 'applications')
+  mkdirSync(config, { recursive: true })
+  mkdirSync(applications, { recursive: true })
+  const log = join(user.root, 'opened.txt')
+  const script = join(user.root, 'opener.sh')
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`)
+  chmodSync(script, 0o755)
+  const types = ['inode/directory', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document',
+    'application/zip', 'application/octet-stream']
+  writeFileSync(join(applications, 'vexa-test-opener.desktop'), [
+    '[Desktop Entry]', 'Type=Application', 'Name=Recording opener', `Exec=${script} %u`, 'NoDisplay=true',
+    `MimeType=${types.join(';')};`, '',
+  ].join('\n'))
+  writeFileSync(join(config, 'mimeapps.list'),
+    ['[Default Applications]', ...types.map((type) => `${type}=vexa-test-opener.desktop`), ''].join('\n'))
+  user.env.XDG_CONFIG_HOME = config
+  return log
 }
