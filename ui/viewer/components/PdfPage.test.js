@@ -159,8 +159,11 @@ describe('PdfPage', () => {
     await vi.waitFor(() => expect(surface.named('onTextReady')).toHaveLength(2))
     await nextTick()
     const box = surface.element.querySelector('.personal-overlay i[data-mark-id="m1"]').getBoundingClientRect()
-    const words = run().getBoundingClientRect()
-    for (const side of ['left', 'top', 'right', 'bottom']) expect(Math.abs(box[side] - words[side])).toBeLessThan(6)
+    // The words as a selection sees them in the new view.
+    const again = document.createRange()
+    again.selectNodeContents(run().firstChild)
+    const words = again.getBoundingClientRect()
+    for (const side of ['left', 'top', 'right', 'bottom']) expect(Math.abs(box[side] - words[side])).toBeLessThan(3)
     expect(box.height).toBeGreaterThan(box.width)
   })
 
