@@ -20,11 +20,11 @@ async function waitActive(driver, name) {
   await waitFor(async () => (await tabState(driver)).active === name, { what: `tab ${name} active` })
 }
 
-async function expectTitle(driver, title) {
+async function expectTitle(user, driver, title) {
   await waitFor(async () => (await driver.executeScript('return document.title')) === title, {
     what: `the page title "${title}"`,
   })
-  await waitFor(async () => (await nativeTitle()) === title, { what: `the window title "${title}"` })
+  await waitFor(async () => (await nativeTitle(user)) === title, { what: `the window title "${title}"` })
 }
 
 function pressWithCtrl(driver, ...keys) {
@@ -54,13 +54,13 @@ describe('tabs of the reader window', () => {
 
     const cover = await coveringWindow()
     t.after(cover.close)
-    assert.equal(await readerAbove(cover.id), false)
+    assert.equal(await readerAbove(user, cover.id), false)
     await recordHostCalls(driver)
     corpusCopy(user, 'tables-fpdf-01.pdf', 'c.pdf')
     await launchLater(user, ['c.pdf'])
     await waitShown(driver, 'c.pdf')
     assert.deepEqual((await tabState(driver)).names, ['a.pdf', 'b.pdf', 'c.pdf'])
-    await waitFor(() => readerAbove(cover.id), { what: 'the window in front' })
+    await waitFor(() => readerAbove(user, cover.id), { what: 'the window in front' })
 
     // Another spelling of an open file: the page knows it by its path alone.
     await recordHostCalls(driver)
@@ -91,11 +91,11 @@ describe('tabs of the reader window', () => {
   })
 
   it('closes toward the right neighbour, then the left, then the home screen; cycles with wrap-around; titles follow', async (t) => {
-    const { driver } = await startUser(t, {
+    const { user, driver } = await startUser(t, {
       'a.pdf': 'mixed-sizes-01.pdf', 'b.pdf': 'tables-fpdf-01.pdf', 'c.pdf': 'latin-paper-bitcoin.pdf',
     })
     await waitShown(driver, 'c.pdf')
-    await expectTitle(driver, 'c.pdf · VexaPDF阅读器')
+    await expectTitle(user, driver, 'c.pdf · VexaPDF阅读器')
 
     const cycle = [
       [[Key.TAB], 'a.pdf'],
@@ -105,7 +105,7 @@ describe('tabs of the reader window', () => {
     for (const [keys, name] of cycle) {
       await pressWithCtrl(driver, ...keys)
       await waitShown(driver, name)
-      await expectTitle(driver, `${name} · VexaPDF阅读器`)
+      await expectTitle(user, driver, `${name} · VexaPDF阅读器`)
     }
 
     const closing = [
@@ -117,12 +117,12 @@ describe('tabs of the reader window', () => {
       await waitFor(async () => (await tabState(driver)).names.length === names.length, { what: 'a tab closed' })
       assert.deepEqual(await tabState(driver), { names, active })
       await waitShown(driver, active)
-      await expectTitle(driver, `${active} · VexaPDF阅读器`)
+      await expectTitle(user, driver, `${active} · VexaPDF阅读器`)
     }
 
     await pressWithCtrl(driver, 'w')
     await waitFor(async () => (await tabState(driver)).names.length === 0, { what: 'the last tab closed' })
-    await expectTitle(driver, 'VexaPDF阅读器')
+    await expectTitle(user, driver, 'VexaPDF阅读器')
     assert.match(await pageText(driver), /打开文件/)
     assert.equal(await driver.executeScript('return document.querySelector(".pages-viewport")'), null)
   })
@@ -190,10 +190,10 @@ describe('saved tabs and history in the reader window', () => {
     // The title follows the language, in the page and on the window.
     await view.executeScript('document.querySelectorAll(\'[role="tab"]\')[1].click()')
     await waitShown(view, 'b.pdf')
-    await expectTitle(view, 'b.pdf · VexaPDF阅读器')
+    await expectTitle(user, view, 'b.pdf · VexaPDF阅读器')
     await reloadWithStored(view, { 'vexa-language': 'en' })
     await waitShown(view, 'b.pdf')
-    await expectTitle(view, 'b.pdf · Vexa PDF Reader')
+    await expectTitle(user, view, 'b.pdf · Vexa PDF Reader')
   })
 
   it('removes the recent list and the saved tabs when history is turned off', async (t) => {

@@ -2,10 +2,10 @@
 // host calls as the page sees them, the native window as the X server sees
 // it, and restarts of the same user.
 import { execFileSync, spawn, spawnSync } from 'node:child_process'
-import { copyFileSync } from 'node:fs'
+import { copyFileSync, readdirSync, readFileSync, readlinkSync, realpathSync } from 'node:fs'
 import { join } from 'node:path'
 import {
-  closeWindowTool, corpusDir, ensureDisplay, launchDirect, launchWithDriver, runTool, waitFor,
+  closeWindowTool, corpusDir, ensureDisplay, launchDirect, launchWithDriver, readerBinary, runTool, waitFor,
 } from './rig.mjs'
 
 export function corpusCopy(user, corpusName, name) {
@@ -110,34 +110,56 @@ async function topLevelWindows() {
     .map(([, id, title = '', className = '']) => ({ id, title, className }))
 }
 
-// The reader's shown window (GTK keeps a hidden group leader with the same class).
-export async function readerWindow() {
+// The processes of this user's reader: the display may be shared with other
+// tests' programs, which have windows of the same class.
+function readerProcesses(user) {
+  const binary = realpathSync(readerBinary)
+  const marker = `XDG_RUNTIME_DIR=${user.env.XDG_RUNTIME_DIR}`
+  return readdirSync('/proc').filter((pid) => {
+    try {
+      return /^\d+$/.test(pid) && readlinkSync(`/proc/${pid}/exe`) === binary
+        && readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(marker)
+    } catch {
+      return false
+    }
+  })
+}
+
+// The user's reader window as shown (GTK also keeps a hidden group leader).
+export async function readerWindow(user) {
+  const pids = readerProcesses(user)
+  const env = { ...process.env, DISPLAY: await ensureDisplay() }
   for (const window of await topLevelWindows()) {
     if (window.className !== 'vexa-pdf-reader') continue
-    if ((await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) return window
+    if (!(await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) continue
+    const pid = execFileSync('xprop', ['-id', window.id, '_NET_WM_PID'], { env, encoding: 'utf8' }).match(/= (\d+)/)?.[1]
+    if (pids.includes(pid)) return window
   }
   return null
 }
 
-export async function nativeTitle() {
-  return (await readerWindow())?.title ?? null
+export async function nativeTitle(user) {
+  return (await readerWindow(user))?.title ?? null
 }
 
-// Whether the reader's window stands above the window of `otherId`.
-export async function readerAbove(otherId) {
+// Whether the user's reader window stands above the window of `otherId`.
+export async function readerAbove(user, otherId) {
+  const reader = await readerWindow(user)
   const windows = await topLevelWindows()
-  const reader = await readerWindow()
   const position = (id) => windows.findIndex((window) => window.id === id)
   return position(reader.id) < position(otherId)
 }
 
+let covers = 0
+
 // A plain X window covering the screen, standing in for another program's.
 export async function coveringWindow() {
   const env = { ...process.env, DISPLAY: await ensureDisplay() }
-  const before = new Set((await topLevelWindows()).map((window) => window.id))
-  const child = spawn('xev', ['-geometry', '1600x1000+0+0', '-name', 'vexa-e2e-cover'], { env, stdio: 'ignore' })
-  const id = await waitFor(async () => (await topLevelWindows())
-    .find((window) => !before.has(window.id) && window.title === 'vexa-e2e-cover')?.id, { what: 'the covering window' })
+  const name = `vexa-e2e-cover-${process.pid}-${(covers += 1)}`
+  const child = spawn('xev', ['-geometry', '1600x1000+0+0', '-name', name], { env, stdio: 'ignore' })
+  const id = await waitFor(async () => (await topLevelWindows()).find((window) => window.title === name)?.id, {
+    what: 'the covering window',
+  })
   return { id, close: () => child.kill() }
 }
 
@@ -145,7 +167,7 @@ export async function coveringWindow() {
 // saves on the close request), and waits until the process has let go of
 // its single-instance lock.
 export async function closeReader(user, reader) {
-  const title = await nativeTitle()
+  const title = await nativeTitle(user)
   if (title !== null) await runTool(closeWindowTool, [title], user)
   const lock = join(user.env.XDG_RUNTIME_DIR, 'com.vexa.pdfreader-sim.lock')
   await waitFor(() => spawnSync('flock', ['-n', lock, 'true']).status === 0, { what: 'the program to end' })
