@@ -12,6 +12,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -51,9 +52,12 @@ def cpu_list(cores):
 def timed(commands, cores, cwd=None, timeout=None):
     """Runs the commands at the same time on `cores` cores; returns seconds."""
     start = time.perf_counter()
+    # Each command gets a session of its own, so that a timed-out peer is
+    # ended with every process it started (soffice runs a child that would
+    # keep the pipes open).
     procs = [
-        subprocess.Popen(["taskset", "-c", cpu_list(cores)] + c, cwd=cwd, stdin=subprocess.PIPE,
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        subprocess.Popen(["taskset", "-c", cpu_list(cores)] + c, cwd=cwd, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
         for c in commands
     ]
     outputs = []
@@ -61,8 +65,12 @@ def timed(commands, cores, cwd=None, timeout=None):
         try:
             out, _ = p.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
-            p.kill()
-            p.communicate()
+            for q in procs:
+                try:
+                    os.killpg(q.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                q.communicate()
             return None, []
         outputs.append(out)
     return time.perf_counter() - start, outputs
