@@ -12,6 +12,8 @@ import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 const repo = resolve(import.meta.dirname, '../..')
 const work = join(tmpdir(), `vexa-viewer-bench-${process.pid}`)
 const TIMING_RUNS = 5
+// A browser's footprint varies from launch to launch; each figure is a median.
+const MEMORY_RUNS = 3
 const LARGE_PAGES = 2000
 // Content-stream padding that gives the large file a realistic size (~40 MB).
 const PADDING = 20000
@@ -110,11 +112,15 @@ try {
   console.log(`bytes read before first page: ours ${bytes('ours')} (${(100 * bytes('ours') / large.size).toFixed(2)} % of the file, goal <= 2 %), `
     + `PDFViewer ${bytes('pdfjs')} (${(100 * bytes('pdfjs') / large.size).toFixed(2)} %)`)
 
-  const memory = {}
+  const peak = async (viewer, file) => {
+    const peaks = []
+    for (let run = 0; run < MEMORY_RUNS; run += 1) peaks.push((await measure(base, viewer, file, true)).peak)
+    return median(peaks)
+  }
   for (const viewer of ['ours', 'pdfjs']) {
-    memory[viewer] = { large: (await measure(base, viewer, large, true)).peak, small: (await measure(base, viewer, small, true)).peak }
-    const { large: big, small: little } = memory[viewer]
-    console.log(`peak memory scrolling end to end, ${viewer === 'ours' ? 'ours' : 'PDFViewer'}: ${mib(big)} (${LARGE_PAGES} pages) `
+    const big = await peak(viewer, large)
+    const little = await peak(viewer, small)
+    console.log(`peak memory scrolling end to end (median of ${MEMORY_RUNS}), ${viewer === 'ours' ? 'ours' : 'PDFViewer'}: ${mib(big)} (${LARGE_PAGES} pages) `
       + `vs ${mib(little)} (10 pages), ratio ${(big / little).toFixed(2)}x${viewer === 'ours' ? ' (goal <= 1.5x)' : ''}`)
   }
 } finally {
