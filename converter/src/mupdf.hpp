@@ -84,7 +84,6 @@ class Owned {
 using Page = Owned<fz_page, fz_drop_page>;
 using Pixmap = Owned<fz_pixmap, fz_drop_pixmap>;
 using TextPage = Owned<fz_stext_page, fz_drop_stext_page>;
-using Buffer = Owned<fz_buffer, fz_drop_buffer>;
 using DisplayList = Owned<fz_display_list, fz_drop_display_list>;
 using Device = Owned<fz_device, fz_drop_device>;
 
