@@ -2,7 +2,7 @@
 // text, and the place being read kept across a restart.
 import assert from 'node:assert/strict'
 import { after, describe, it } from 'node:test'
-import { Key } from 'selenium-webdriver'
+import { Key, Origin } from 'selenium-webdriver'
 import { launchWithDriver, makeUser, stopDisplay, waitFor } from './rig.mjs'
 import { corpusCopy, restart, waitShown } from './window.mjs'
 
@@ -51,20 +51,29 @@ describe('the reader window', () => {
     assert.ok(ink.paper > 0.5, `paper share ${ink.paper}`)
     assert.ok(ink.dark > 0.002, `ink share ${ink.dark}`)
 
-    const selected = await driver.executeScript(`
+    const title = await driver.executeScript(`
       const spans = [...document.querySelectorAll('.pdf-page[data-page="1"] .textLayer span')];
       const title = spans.find((span) => span.textContent.includes('Bitcoin'));
       const range = document.createRange();
       range.selectNodeContents(title);
       getSelection().removeAllRanges();
       getSelection().addRange(range);
-      // The text layer must lie above the drawing, or a pointer never reaches it.
-      const box = title.getBoundingClientRect();
-      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
-      return { text: getSelection().toString(), span: title.textContent, onTop: hit === title || title.contains(hit) }`)
-    assert.match(selected.text, /Bitcoin/)
-    assert.equal(selected.text, selected.span)
-    assert.equal(selected.onTop, true)
+      const { left, top, width, height } = title.getBoundingClientRect();
+      return { selected: getSelection().toString(), text: title.textContent, left, top, width, height }`)
+    assert.match(title.text, /^Bitcoin: A Peer-to-Peer Electronic Cash System/)
+    assert.equal(title.selected, title.text)
+
+    // As a user selects: a drag across the line, which only reaches the text
+    // when the text layer lies above the drawing and takes the pointer.
+    await driver.executeScript('getSelection().removeAllRanges()')
+    const y = Math.round(title.top + title.height / 2)
+    await driver.actions()
+      .move({ x: Math.round(title.left + 2), y, origin: Origin.VIEWPORT })
+      .press()
+      .move({ x: Math.round(title.left + title.width - 2), y, origin: Origin.VIEWPORT, duration: 200 })
+      .release()
+      .perform()
+    assert.match(await driver.executeScript('return getSelection().toString()'), /Peer-to-Peer Electronic Cash/)
   })
 
   it('reopens a file after a restart at the same place, zoom and layout', async (t) => {
