@@ -9,7 +9,7 @@ import { Key } from 'selenium-webdriver'
 import { launchWithDriver, makeUser, stopDisplay, waitFor } from './rig.mjs'
 import {
   corpusCopy, coveringWindow, hostCalls, launchLater, nativeTitle, pageText, readerAbove,
-  recordHostCalls, reloadWithStored, restart, shownDocument, tabState, waitShown,
+  recordHostCalls, reloadWithStored, restart, tabState, waitShown,
 } from './window.mjs'
 
 after(stopDisplay)
@@ -35,11 +35,13 @@ function pressWithCtrl(driver, ...keys) {
   return chord.keyUp(Key.CONTROL).perform()
 }
 
-async function startUser(t, files, args = files) {
+// A user with the given corpus files (name → corpus name), started with
+// them on the command line unless `empty`.
+async function startUser(t, files, { empty = false } = {}) {
   const user = makeUser()
   t.after(user.remove)
   const paths = Object.fromEntries(Object.entries(files).map(([name, corpusName]) => [name, corpusCopy(user, corpusName, name)]))
-  const reader = await launchWithDriver(user, args === files ? Object.values(paths) : args)
+  const reader = await launchWithDriver(user, empty ? [] : Object.values(paths))
   t.after(() => reader.quit())
   return { user, paths, reader, driver: reader.driver }
 }
@@ -55,7 +57,6 @@ describe('tabs of the reader window', () => {
     const cover = await coveringWindow()
     t.after(cover.close)
     assert.equal(await readerAbove(user, cover.id), false)
-    await recordHostCalls(driver)
     corpusCopy(user, 'tables-fpdf-01.pdf', 'c.pdf')
     await launchLater(user, ['c.pdf'])
     await waitShown(driver, 'c.pdf')
@@ -133,7 +134,7 @@ describe('saved tabs and history in the reader window', () => {
     const { user, paths, reader, driver } = await startUser(t, {
       'a.pdf': 'mixed-sizes-01.pdf', 'b.pdf': 'tables-fpdf-01.pdf', 'c.pdf': 'latin-paper-bitcoin.pdf',
       'other.pdf': 'latin-paper-tracemonkey.pdf',
-    }, [])
+    }, { empty: true })
     await reloadWithStored(driver, { 'vexa-restore-tabs': 'true' })
     await launchLater(user, ['a.pdf', 'b.pdf', 'c.pdf'])
     await waitShown(driver, 'c.pdf')
@@ -197,7 +198,7 @@ describe('saved tabs and history in the reader window', () => {
   })
 
   it('removes the recent list and the saved tabs when history is turned off', async (t) => {
-    const { user, driver } = await startUser(t, { 'a.pdf': 'mixed-sizes-01.pdf', 'b.pdf': 'tables-fpdf-01.pdf' }, [])
+    const { user, driver } = await startUser(t, { 'a.pdf': 'mixed-sizes-01.pdf', 'b.pdf': 'tables-fpdf-01.pdf' }, { empty: true })
     await reloadWithStored(driver, { 'vexa-restore-tabs': 'true' })
     await launchLater(user, ['a.pdf'])
     await waitShown(driver, 'a.pdf')

@@ -27,7 +27,7 @@ export function tabState(driver) {
 
 // The active tab's document is on screen once its current page carries a
 // drawn canvas and a text layer and nothing is opening.
-export function shownDocument(driver) {
+function shownDocument(driver) {
   return driver.executeScript(`
     if (document.querySelector('.loading-overlay')) return null;
     const field = document.querySelector('.page-field');
