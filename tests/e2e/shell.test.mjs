@@ -16,6 +16,9 @@ after(stopDisplay)
 
 const registered = async (driver) => (await hostCalls(driver, 'register_pdf')).map((call) => call.args.path)
 
+const clickTab = (driver, name) => driver.executeScript(`
+  [...document.querySelectorAll('[role="tab"]')].find((tab) => tab.textContent.trim() === arguments[0]).click()`, name)
+
 async function waitActive(driver, name) {
   await waitFor(async () => (await tabState(driver)).active === name, { what: `tab ${name} active` })
 }
@@ -124,7 +127,7 @@ describe('tabs of the reader window', () => {
     await pressWithCtrl(driver, 'w')
     await waitFor(async () => (await tabState(driver)).names.length === 0, { what: 'the last tab closed' })
     await expectTitle(user, driver, 'VexaPDF阅读器')
-    assert.match(await pageText(driver), /打开文件/)
+    assert.match(await pageText(driver), /最近阅读 3/)
     assert.equal(await driver.executeScript('return document.querySelector(".pages-viewport")'), null)
   })
 })
@@ -138,13 +141,13 @@ describe('saved tabs and history in the reader window', () => {
     await reloadWithStored(driver, { 'vexa-restore-tabs': 'true' })
     await launchLater(user, ['a.pdf', 'b.pdf', 'c.pdf'])
     await waitShown(driver, 'c.pdf')
-    await driver.executeScript('document.querySelectorAll(\'[role="tab"]\')[1].click()')
+    await clickTab(driver, 'b.pdf')
     await waitShown(driver, 'b.pdf')
 
     rmSync(paths['c.pdf'])
-    let restarted = await restart(user, reader)
+    const restarted = await restart(user, reader)
     t.after(() => restarted.quit())
-    let view = restarted.driver
+    const view = restarted.driver
     await waitShown(view, 'b.pdf')
     assert.deepEqual(await tabState(view), { names: ['a.pdf', 'b.pdf', 'c.pdf'], active: 'b.pdf' })
 
@@ -152,11 +155,9 @@ describe('saved tabs and history in the reader window', () => {
     await recordHostCalls(view)
     const selections = [['a.pdf', [paths['a.pdf']]], ['b.pdf', []], ['c.pdf', [paths['c.pdf']]]]
     for (const [name, registrations] of selections) {
-      await view.executeScript('[...document.querySelectorAll(\'[role="tab"]\')].find((tab) => tab.textContent.trim() === arguments[0]).click()', name)
+      await clickTab(view, name)
+      // A tab becomes active once its load has ended, loaded or failed.
       await waitActive(view, name)
-      await waitFor(async () => !(await view.executeScript('return document.querySelector(".loading-overlay")')), {
-        what: `${name} loaded`,
-      })
       assert.deepEqual(await registered(view), registrations)
       await recordHostCalls(view)
     }
@@ -175,7 +176,8 @@ describe('saved tabs and history in the reader window', () => {
     // answer is given, a PDF that is not the one the tab had.
     await recordHostCalls(view, { '/shell/open_dialog': paths['other.pdf'] })
     await view.executeScript('[...document.querySelectorAll(".problem-card button")].at(-1).click()')
-    await waitFor(async () => (await pageText(view)).includes('所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。'), {
+    const toast = () => view.executeScript('return document.querySelector(\'[role="alert"]\')?.textContent ?? ""')
+    await waitFor(async () => (await toast()).includes('所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。'), {
       what: 'the mismatch message',
     })
     const [dialog] = await view.executeScript('return window.__hostCalls.filter((call) => call.path === "/shell/open_dialog")')
@@ -189,7 +191,7 @@ describe('saved tabs and history in the reader window', () => {
     assert.deepEqual(await card(), missing)
 
     // The title follows the language, in the page and on the window.
-    await view.executeScript('document.querySelectorAll(\'[role="tab"]\')[1].click()')
+    await clickTab(view, 'b.pdf')
     await waitShown(view, 'b.pdf')
     await expectTitle(user, view, 'b.pdf · VexaPDF阅读器')
     await reloadWithStored(view, { 'vexa-language': 'en' })
