@@ -3,18 +3,16 @@
 import assert from 'node:assert/strict'
 import { after, describe, it } from 'node:test'
 import { Key, Origin } from 'selenium-webdriver'
-import { launchWithDriver, makeUser, stopDisplay, waitFor } from './rig.mjs'
-import { corpusCopy, restart, waitShown } from './window.mjs'
+import { stopDisplay, waitFor } from './rig.mjs'
+import { corpusCopy, testUser, waitShown } from './window.mjs'
 
 after(stopDisplay)
 
 async function startWith(t, corpusName, name) {
-  const user = makeUser()
-  t.after(user.remove)
+  const { user, launch, restart } = testUser(t)
   const path = corpusCopy(user, corpusName, name)
-  const reader = await launchWithDriver(user, [path])
-  t.after(() => reader.quit())
-  return { user, path, reader, driver: reader.driver }
+  const reader = await launch([path])
+  return { path, reader, driver: reader.driver, restart }
 }
 
 // Where the view stands, read from what is drawn: the page at the top of the
@@ -77,7 +75,7 @@ describe('the reader window', () => {
   })
 
   it('reopens a file after a restart at the same place, zoom and layout', async (t) => {
-    const { user, path, reader, driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    const { path, reader, driver, restart } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
     await waitShown(driver, 'trace.pdf')
     await driver.executeScript(`
       const layout = document.querySelector('select[aria-label="阅读布局"]');
@@ -100,8 +98,7 @@ describe('the reader window', () => {
     }, { what: 'page 7 followed' })
     assert.equal(before.layout, 'double')
 
-    const restarted = await restart(user, reader, [path])
-    t.after(() => restarted.quit())
+    const restarted = await restart(reader, [path])
     await waitShown(restarted.driver, 'trace.pdf')
     // The view settles on its place once the pages it needs are read.
     const samePlace = (place) => Math.abs(place.offsetPixels - before.offsetPixels) < 1.5

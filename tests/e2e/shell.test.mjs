@@ -6,10 +6,10 @@ import { rmSync, symlinkSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import { Key } from 'selenium-webdriver'
-import { launchWithDriver, makeUser, stopDisplay, waitFor } from './rig.mjs'
+import { stopDisplay, waitFor } from './rig.mjs'
 import {
   corpusCopy, coveringWindow, hostCalls, launchLater, nativeTitle, pageText, readerAbove,
-  recordHostCalls, reloadWithStored, restart, tabState, waitShown,
+  recordHostCalls, reloadWithStored, tabState, testUser, waitShown,
 } from './window.mjs'
 
 after(stopDisplay)
@@ -41,12 +41,10 @@ function pressWithCtrl(driver, ...keys) {
 // A user with the given corpus files (name → corpus name), started with
 // them on the command line unless `empty`.
 async function startUser(t, files, { empty = false } = {}) {
-  const user = makeUser()
-  t.after(user.remove)
+  const { user, launch, restart } = testUser(t)
   const paths = Object.fromEntries(Object.entries(files).map(([name, corpusName]) => [name, corpusCopy(user, corpusName, name)]))
-  const reader = await launchWithDriver(user, empty ? [] : Object.values(paths))
-  t.after(() => reader.quit())
-  return { user, paths, reader, driver: reader.driver }
+  const reader = await launch(empty ? [] : Object.values(paths))
+  return { user, paths, reader, driver: reader.driver, restart }
 }
 
 describe('tabs of the reader window', () => {
@@ -134,7 +132,7 @@ describe('tabs of the reader window', () => {
 
 describe('saved tabs and history in the reader window', () => {
   it('restores the saved tabs lazily, shows a missing file and refuses a different one in its place', async (t) => {
-    const { user, paths, reader, driver } = await startUser(t, {
+    const { user, paths, reader, driver, restart } = await startUser(t, {
       'a.pdf': 'mixed-sizes-01.pdf', 'b.pdf': 'tables-fpdf-01.pdf', 'c.pdf': 'latin-paper-bitcoin.pdf',
       'other.pdf': 'latin-paper-tracemonkey.pdf',
     }, { empty: true })
@@ -145,8 +143,7 @@ describe('saved tabs and history in the reader window', () => {
     await waitShown(driver, 'b.pdf')
 
     rmSync(paths['c.pdf'])
-    const restarted = await restart(user, reader)
-    t.after(() => restarted.quit())
+    const restarted = await restart(reader)
     const view = restarted.driver
     await waitShown(view, 'b.pdf')
     assert.deepEqual(await tabState(view), { names: ['a.pdf', 'b.pdf', 'c.pdf'], active: 'b.pdf' })

@@ -5,7 +5,7 @@ import { execFileSync, spawn, spawnSync } from 'node:child_process'
 import { copyFileSync, readdirSync, readFileSync, readlinkSync, realpathSync } from 'node:fs'
 import { join } from 'node:path'
 import {
-  closeWindowTool, corpusDir, ensureDisplay, launchDirect, launchWithDriver, readerBinary, runTool, waitFor,
+  closeWindowTool, corpusDir, ensureDisplay, launchDirect, launchWithDriver, makeUser, readerBinary, runTool, waitFor,
 } from './rig.mjs'
 
 export function corpusCopy(user, corpusName, name) {
@@ -174,7 +174,23 @@ export async function closeReader(user, reader) {
   await reader.quit()
 }
 
-export async function restart(user, reader, args = []) {
-  await closeReader(user, reader)
-  return launchWithDriver(user, args)
+// A fresh user for one test. Every program it launches ends before its
+// folders are removed; a restart closes the window first, as a user does.
+export function testUser(t) {
+  const user = makeUser()
+  const sessions = []
+  async function launch(args = []) {
+    const session = await launchWithDriver(user, args)
+    sessions.push(session)
+    return session
+  }
+  async function restart(session, args = []) {
+    await closeReader(user, session)
+    return launch(args)
+  }
+  t.after(async () => {
+    for (const session of sessions) await session.quit()
+    user.remove()
+  })
+  return { user, launch, restart }
 }
