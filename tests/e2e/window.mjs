@@ -25,8 +25,8 @@ export function tabState(driver) {
     }`)
 }
 
-// The active tab's document is on screen once its current page carries a
-// drawn canvas and a text layer and nothing is opening.
+// The active tab's document is on screen once nothing is opening and its
+// current page has its text layer, which is built after the page is drawn.
 function shownDocument(driver) {
   return driver.executeScript(`
     if (document.querySelector('.loading-overlay')) return null;
