@@ -2,7 +2,7 @@
 // launches, one tab per file, closing and cycling tabs, the window title,
 // restored tabs, missing files and history switched off.
 import assert from 'node:assert/strict'
-import { rmSync, symlinkSync } from 'node:fs'
+import { realpathSync, rmSync, symlinkSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import { Key } from 'selenium-webdriver'
@@ -42,7 +42,9 @@ function pressWithCtrl(driver, ...keys) {
 // them on the command line unless `empty`.
 async function startUser(t, files, { empty = false } = {}) {
   const { user, launch, restart } = testUser(t)
-  const paths = Object.fromEntries(Object.entries(files).map(([name, corpusName]) => [name, corpusCopy(user, corpusName, name)]))
+  // As the host reports them: with the temporary folder's links resolved.
+  const paths = Object.fromEntries(Object.entries(files)
+    .map(([name, corpusName]) => [name, realpathSync(corpusCopy(user, corpusName, name))]))
   const reader = await launch(empty ? [] : Object.values(paths))
   return { user, paths, reader, driver: reader.driver, restart }
 }
@@ -197,7 +199,9 @@ describe('saved tabs and history in the reader window', () => {
   })
 
   it('removes the recent list and the saved tabs when history is turned off', async (t) => {
-    const { user, driver } = await startUser(t, { 'a.pdf': 'mixed-sizes-01.pdf', 'b.pdf': 'tables-fpdf-01.pdf' }, { empty: true })
+    const { user, paths, driver } = await startUser(t, {
+      'a.pdf': 'mixed-sizes-01.pdf', 'b.pdf': 'tables-fpdf-01.pdf',
+    }, { empty: true })
     await reloadWithStored(driver, { 'vexa-restore-tabs': 'true' })
     await launchLater(user, ['a.pdf'])
     await waitShown(driver, 'a.pdf')
@@ -205,7 +209,7 @@ describe('saved tabs and history in the reader window', () => {
       'vexa-history-enabled', 'vexa-restore-tabs'].map((key) => [key, localStorage.getItem(key)]))`)
     const kept = await stored()
     assert.equal(JSON.parse(kept['vexa-recent'])[0].name, 'a.pdf')
-    assert.equal(JSON.parse(kept['vexa-reading-session']).active, join(user.files, 'a.pdf'))
+    assert.equal(JSON.parse(kept['vexa-reading-session']).active, paths['a.pdf'])
 
     await reloadWithStored(driver, { 'vexa-history-enabled': 'false' })
     await launchLater(user, ['b.pdf'])
