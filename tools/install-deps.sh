@@ -14,7 +14,7 @@ packages=(
   fonts-noto-core fonts-noto-cjk
   # tests: unit frameworks, a display, the browser engines and their drivers,
   # reference tools for the converter's results
-  googletest libgtest-dev libssl-dev libx11-dev xvfb xauth webkit2gtk-driver chromium
+  googletest libgtest-dev libssl-dev libx11-dev xvfb xauth x11-utils webkit2gtk-driver chromium
   poppler-utils qpdf mupdf-tools util-linux libreoffice-writer-nogui
 )
 
