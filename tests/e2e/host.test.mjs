@@ -7,7 +7,7 @@ import { createServer } from 'node:http'
 import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import {
-  closeWindowTool, corpusDir, hostCall, inPage, launchDirect, launchWithDriver, makeUser, runTool, sleep,
+  closeWindowTool, corpusDir, hostCall, inPage, launchDirect, launchWithDriver, makeUser, readerBinary, runTool, sleep,
   stopDisplay, waitFor,
 } from './rig.mjs'
 
@@ -156,5 +156,19 @@ describe('launches and exits', () => {
     const waited = Date.now() - started
     assert.ok(waited >= 900, `gave up after ${waited} ms`)
     assert.ok(waited < 10000, `gave up after ${waited} ms`)
+  })
+
+  it('says it cannot start, and fails, when there is no display', async (t) => {
+    const user = makeUser()
+    t.after(user.remove)
+    const env = { ...process.env, ...user.env }
+    delete env.DISPLAY
+    delete env.WAYLAND_DISPLAY
+    const child = spawn(readerBinary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] })
+    let stderr = ''
+    child.stderr.on('data', (data) => { stderr += data })
+    const code = await new Promise((done) => child.once('exit', done))
+    assert.notEqual(code, 0)
+    assert.match(stderr, /无法启动VexaPDF阅读器/)
   })
 })
