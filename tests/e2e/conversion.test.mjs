@@ -43,10 +43,17 @@ function copyToUser(user, corpusName, name = corpusName) {
   return path
 }
 
-// A launch with the given corpus files open, the dialogs answered by the test.
+// A launch with the given files open, the dialogs answered by the test. The
+// program ends before the user's folders go.
 async function open(t, user, paths) {
-  const reader = await launchWithDriver(user, paths)
-  t.after(() => reader.quit())
+  const reader = await launchWithDriver(user, paths).catch((error) => {
+    user.remove()
+    throw error
+  })
+  t.after(async () => {
+    await reader.quit()
+    user.remove()
+  })
   const { driver } = reader
   const last = basename(paths.at(-1))
   await waitFor(async () => (await textOf(driver, '[role="tab"][aria-selected="true"]')) === last, { what: last })
@@ -67,7 +74,6 @@ const pngsIn = (folder) => readdirSync(folder).filter((name) => name.endsWith('.
 describe('conversions in the reader window', () => {
   it('exports three pages to PNG and opens their folder, then cancels a long export part way', async (t) => {
     const user = makeUser()
-    t.after(user.remove)
     const opened = recordingOpener(user)
     const paper = copyToUser(user, 'latin-paper-tracemonkey.pdf', 'paper.pdf')
     const large = copyToUser(user, 'large-latin-notation-930p.pdf', 'large.pdf')
@@ -113,7 +119,6 @@ describe('conversions in the reader window', () => {
 
   it('converts a text PDF to Word, and offers images for a document without text layers', async (t) => {
     const user = makeUser()
-    t.after(user.remove)
     const opened = recordingOpener(user)
     const paper = copyToUser(user, 'latin-paper-tracemonkey.pdf', 'paper.pdf')
     const scan = copyToUser(user, 'scanned-imageonly-form-damaged.pdf', 'scan.pdf')
@@ -150,7 +155,6 @@ describe('conversions in the reader window', () => {
 
   it('compresses a copy and opens it as a tab, and never over the document itself', async (t) => {
     const user = makeUser()
-    t.after(user.remove)
     const original = copyToUser(user, 'mixed-sizes-01.pdf', 'sizes.pdf')
     const alias = join(user.files, 'alias.pdf')
     symlinkSync(original, alias)
@@ -188,7 +192,6 @@ describe('conversions in the reader window', () => {
 
   it('stops the converter and removes its partial file when the window closes during a job', async (t) => {
     const user = makeUser()
-    t.after(user.remove)
     const large = copyToUser(user, 'large-latin-notation-930p.pdf', 'large.pdf')
     const driver = await open(t, user, [large])
     await chooseMode(driver, '压缩 PDF')
