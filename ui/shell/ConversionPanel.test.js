@@ -266,11 +266,13 @@ describe('the records of a running job', () => {
   })
 
   it.each([
-    ['PDF 转图片', { completed: 3, total: 10, output: '/out/pictures/a' }, '已取消转换 · 已导出 3 张图片。', true],
-    ['PDF 转图片', { completed: 0, total: 0, message: '已取消转换。' }, '已取消转换 · 已导出 0 张图片。', false],
-    ['PDF 转 Word', { message: '已取消转换。' }, '已取消转换。', false],
-    ['压缩 PDF', { message: '已取消转换。' }, '已取消压缩。', false],
-  ])('of a cancelled job in %s show the count and the folder when there is one', async (mode, record, shown, folder) => {
+    ['PDF 转图片', { completed: 3, total: 10, output: '/out/pictures/a' }, '已取消转换 · 已导出 3 张图片。',
+      'Export canceled · 3 images saved.', true],
+    ['PDF 转图片', { completed: 0, total: 0, message: '已取消转换。' }, '已取消转换 · 已导出 0 张图片。',
+      'Export canceled · 0 images saved.', false],
+    ['PDF 转 Word', { message: '已取消转换。' }, '已取消转换。', 'Conversion canceled.', false],
+    ['压缩 PDF', { message: '已取消转换。' }, '已取消压缩。', 'Compression canceled.', false],
+  ])('of a cancelled job in %s show the count and the folder when there is one', async (mode, record, shown, english, folder) => {
     await mount(mode === 'PDF 转 Word' ? ['/d/b.pdf'] : ['/d/a.pdf'])
     await enter(mode)
     await poll(() => root.querySelector('.start-button')?.disabled).toBe(false)
@@ -284,6 +286,9 @@ describe('the records of a running job', () => {
     expect(message()).toBe(shown)
     expect(toast()).toBe('')
     expect(Boolean(button('打开文件夹'))).toBe(folder)
+    language.value = 'en'
+    await nextTick()
+    expect(message()).toBe(english)
   })
 
   it('of a failure show the message, or a text of the mode when it has none', async () => {
