@@ -8,7 +8,7 @@ import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import {
   closeWindowTool, corpusDir, hostCall, inPage, launchDirect, launchWithDriver, makeUser, readerBinary, runTool, sleep,
-  stopDisplay, waitFor,
+  stopDisplay, waitFor, within,
 } from './rig.mjs'
 
 after(stopDisplay)
@@ -119,7 +119,8 @@ describe('the reader window', () => {
       window.__vexaHost.dispatch = (name, payload) => { window.__seenEvents.push([name, payload]); dispatch(name, payload) };`)
 
     const later = await launchDirect(user, ['later.pdf', 'ignored.txt'], { cwd: user.files })
-    assert.equal(await later.exited, 0)
+    t.after(() => later.child.kill('SIGKILL'))
+    assert.equal(await within(later.exited, 20000, 'the later launch to end'), 0)
     await waitFor(async () => (await bodyText(driver)).includes('later.pdf'), { what: 'the handed-over file' })
     const events = await driver.executeScript('return window.__seenEvents')
     assert.deepEqual(events.filter(([name]) => name === 'open-files-ready'), [['open-files-ready', null]])
@@ -132,13 +133,14 @@ describe('launches and exits', () => {
     t.after(user.remove)
     const reader = await launchDirect(user)
     t.after(() => reader.child.kill('SIGKILL'))
-    await waitFor(async () => (await runTool(closeWindowTool, ['--find', 'VexaPDF阅读器'], user)) === 0, {
+    const pid = String(reader.child.pid)
+    await waitFor(async () => (await runTool(closeWindowTool, ['--find', '--pid', pid, 'VexaPDF阅读器'], user)) === 0, {
       what: 'the window',
     })
     // Let the page start listening, so that the close goes through its save step.
     await new Promise((done) => setTimeout(done, 1500))
-    assert.equal(await runTool(closeWindowTool, ['VexaPDF阅读器'], user), 0)
-    assert.equal(await reader.exited, 0)
+    assert.equal(await runTool(closeWindowTool, ['--pid', pid, 'VexaPDF阅读器'], user), 0)
+    assert.equal(await within(reader.exited, 20000, 'the program to end'), 0)
   })
 
   it('gives up after about a second when the first instance does not answer, and exits 0', async (t) => {
@@ -152,7 +154,8 @@ describe('launches and exits', () => {
     await sleep(200)
     const started = Date.now()
     const later = await launchDirect(user, ['x.pdf'])
-    assert.equal(await later.exited, 0)
+    t.after(() => later.child.kill('SIGKILL'))
+    assert.equal(await within(later.exited, 20000, 'the later launch to end'), 0)
     const waited = Date.now() - started
     assert.ok(waited >= 900, `gave up after ${waited} ms`)
     assert.ok(waited < 10000, `gave up after ${waited} ms`)

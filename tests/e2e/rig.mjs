@@ -25,6 +25,15 @@ export async function waitFor(check, { timeout = 20000, interval = 100, what = '
   }
 }
 
+// A wait that fails the test instead of hanging it.
+export function within(promise, ms, what) {
+  let timer
+  const limit = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`timed out waiting for ${what}`)), ms)
+  })
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer))
+}
+
 function freePort() {
   return new Promise((done, fail) => {
     const server = createServer()
