@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_descriptor.h"
 #include "platform/os_error.h"
 
 namespace vexa_pdf_reader::platform {
@@ -23,24 +24,6 @@ std::expected<std::uint64_t, std::string> file_size(const std::string& path) {
   if (stat(path.c_str(), &info) != 0) return std::unexpected(last_os_error_text());
   return static_cast<std::uint64_t>(info.st_size);
 }
-
-namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 std::expected<std::vector<std::uint8_t>, ReadError> read_range(const std::string& path, std::uint64_t offset,
                                                                std::size_t length) {

@@ -21,24 +21,6 @@ extern char** environ;
 
 namespace vexa_pdf_reader::platform {
 
-FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FileDescriptor::~FileDescriptor() { close(); }
-
-void FileDescriptor::close() {
-  // Linux releases the descriptor even when close reports EINTR; retrying
-  // could close a descriptor that another thread has just been given.
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
-
 std::expected<std::size_t, std::string> ProcessOutput::read(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(fd_.get(), buffer, size);

@@ -15,26 +15,9 @@
 
 #include <sys/types.h>
 
+#include "platform/file_descriptor.h"
+
 namespace vexa_pdf_reader::platform {
-
-// Owns one file descriptor and closes it once.
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept;
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor();
-
-  int get() const { return fd_; }
-  bool is_open() const { return fd_ >= 0; }
-  void close();
-
- private:
-  int fd_ = -1;
-};
 
 // The read end of a child's standard output.
 class ProcessOutput {

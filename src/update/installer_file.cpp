@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/file_descriptor.h"
 #include "platform/launch.h"
 #include "update/messages.h"
 
@@ -28,21 +29,6 @@ ssize_t read_some(int fd, std::uint8_t* buffer, std::size_t size) {
   } while (count < 0 && errno == EINTR);
   return count;
 }
-
-// A descriptor that closes itself.
-class File {
- public:
-  explicit File(int fd) : fd_(fd) {}
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -137,7 +123,7 @@ std::expected<void, std::string> copy_installer(InstallerSource& source, const s
 std::expected<void, std::string> launch_installer(const std::filesystem::path& installer,
                                                   std::string_view expected_sha256, bool update_arguments) {
   {
-    File saved(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    platform::FileDescriptor saved(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (saved.get() < 0) return failure(messages::kInstallerUnopenable);
     Sha256 digest;
     std::array<std::uint8_t, kRecheckPiece> piece{};
