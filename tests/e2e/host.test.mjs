@@ -2,12 +2,12 @@
 // command bridge, later launches and closing.
 import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
-import { copyFileSync, existsSync, readFileSync } from 'node:fs'
+import { copyFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs'
 import { createServer } from 'node:http'
 import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import {
-  closeWindowTool, corpusDir, hostCall, inPage, launchDirect, launchWithDriver, makeUser, readerBinary, runTool, sleep,
+  closeWindowTool, corpusDir, dropFilesTool, hostCall, inPage, launchDirect, launchWithDriver, makeUser, processesOf, readerBinary, runTool, sleep,
   stopDisplay, waitFor, within,
 } from './rig.mjs'
 
@@ -124,6 +124,43 @@ describe('the reader window', () => {
     await waitFor(async () => (await bodyText(driver)).includes('later.pdf'), { what: 'the handed-over file' })
     const events = await driver.executeScript('return window.__seenEvents')
     assert.deepEqual(events.filter(([name]) => name === 'open-files-ready'), [['open-files-ready', null]])
+  })
+})
+
+describe('files dropped on the window', () => {
+  it('reach the page with their paths, and the PDFs among them open', async (t) => {
+    const user = makeUser()
+    t.after(user.remove)
+    const pdf = join(user.files, 'dropped.pdf')
+    const text = join(user.files, 'notes.txt')
+    copyFileSync(join(corpusDir, 'mixed-sizes-01.pdf'), pdf)
+    writeFileSync(text, 'not a pdf')
+    const reader = await launchWithDriver(user)
+    t.after(() => reader.quit())
+    const { driver } = reader
+    await waitFor(() => driver.executeScript('return typeof window.__vexaHost.dispatch === "function"'), {
+      what: 'the page to listen',
+    })
+    await driver.executeScript(`
+      window.__drops = [];
+      const dispatch = window.__vexaHost.dispatch;
+      window.__vexaHost.dispatch = (name, payload) => {
+        if (name === 'shell:drag-drop') window.__drops.push(payload);
+        dispatch(name, payload);
+      };`)
+    const [pid] = await waitFor(() => {
+      const found = processesOf(readerBinary, user)
+      return found.length === 1 && found
+    }, { what: 'the reader process' })
+
+    assert.equal(await runTool(dropFilesTool, ['--pid', pid, 'VexaPDF阅读器', '400', '300', pdf, text], user), 0)
+    await waitFor(async () => (await bodyText(driver)).includes('dropped.pdf'), { what: 'the dropped file to open' })
+    const drops = await driver.executeScript('return window.__drops')
+    assert.deepEqual(drops.map(({ type }) => type).filter((type, i, all) => type !== all[i - 1]),
+      ['enter', 'over', 'drop'])
+    assert.deepEqual(drops[0].paths, [pdf, text])
+    assert.deepEqual(drops.at(-1).paths, [pdf, text])
+    assert.equal(typeof drops.at(-1).position.x, 'number')
   })
 })
 

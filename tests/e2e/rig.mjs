@@ -11,6 +11,7 @@ export const repoRoot = resolve(import.meta.dirname, '../..')
 export const buildDir = resolve(process.env.VEXA_BUILD_DIR ?? join(repoRoot, 'build'))
 export const readerBinary = join(buildDir, 'vexa-pdf-reader')
 export const closeWindowTool = join(buildDir, 'tests', 'close_window')
+export const dropFilesTool = join(buildDir, 'tests', 'drop_files')
 export const corpusDir = resolve(process.env.VEXA_CORPUS_DIR ?? join(repoRoot, '../shared/corpus'))
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms))
