@@ -121,6 +121,19 @@ describe('HomeScreen', () => {
     expect(element.querySelector('.recent-empty p').textContent).toBe(text)
   })
 
+  const buttonName = (button) => button.getAttribute('aria-label') ?? button.textContent.trim()
+  it.each([
+    [[entry], false, ['继续阅读 · 第 3 / 9 页', '打开文件', '清除记录', 'PDFa.pdf/d/a.pdf第 3 / 9 页', '重新定位 a.pdf',
+      '移除 a.pdf 的阅读记录']],
+    [[entry], true, []],
+    [[], false, ['打开文件', '去打开']],
+    [[], true, []],
+  ])('with %j and busy %s leaves only %j enabled', (recent, busy, enabled) => {
+    const element = mount(HomeScreen, { recent, historyEnabled: true, busy, canRelocate: true })
+    const buttons = [...element.querySelectorAll('button')]
+    expect(buttons.filter((button) => !button.disabled).map(buttonName)).toEqual(enabled)
+  })
+
   it('offers to resume the last file at its page and opens it', async () => {
     const opened = []
     const element = mount(HomeScreen, { recent: [entry], historyEnabled: true, canRelocate: true },
