@@ -16,8 +16,10 @@ struct RasterView {
   std::ptrdiff_t stride;
 };
 
-// PNG with zlib level 3 and no row filters: on rendered pages this is about
-// four times faster than the library defaults at equal or smaller size.
+// PNG with zlib level 1 and no row filters: deflate is half an export's
+// time, and on rendered pages level 1 is about a quarter faster than level 3
+// for files 3% larger, still well under the usual tools' sizes; row filters
+// cost time and, on anti-aliased text, bytes.
 std::string encode_png(const RasterView& raster, unsigned dpi);
 std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality);
 

@@ -10,8 +10,10 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "messages.hpp"
+#include "mupdf.hpp"
 #include "support.hpp"
 
 extern char** environ;
@@ -78,6 +80,52 @@ TEST(ImagesJob, PixelSizesFollowTheResolutionAndRotation) {
     std::string folder = run.final()["output"];
     std::string image = test::read_file(folder + "/" + c.page + "." + c.format);
     EXPECT_EQ(image_size(image), c.size) << c.file << " page " << c.page << " " << c.format;
+  }
+}
+
+// Decodes a PNG to 8-bit RGB, grey files expanded; empty when it is not one.
+std::vector<std::uint8_t> decode_png_rgb(const std::string& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  return pixels;
+}
+
+// A page in colour as MuPDF paints it, rows packed.
+std::vector<std::uint8_t> reference_rgb(const mu::Document& document, int index, float scale) {
+  fz_context* ctx = document.ctx();
+  mu::Page page(ctx, mu::load_page(document, index));
+  fz_pixmap* raw = nullptr;
+  mu::guarded(ctx, [&] { raw = fz_new_pixmap_from_page(ctx, page.get(), fz_scale(scale, scale), fz_device_rgb(ctx), 0); });
+  mu::Pixmap pixmap(ctx, raw);
+  std::size_t row = static_cast<std::size_t>(fz_pixmap_width(ctx, raw)) * 3;
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < fz_pixmap_height(ctx, raw); ++y) {
+    const std::uint8_t* from = fz_pixmap_samples(ctx, raw) + y * fz_pixmap_stride(ctx, raw);
+    pixels.insert(pixels.end(), from, from + row);
+  }
+  return pixels;
+}
+
+// Pages whose only colour space is an RGB image of greys are written grey
+// and keep every pixel; pages with real colour stay RGB.
+TEST(PageImage, NeutralPagesWithColourImagesBecomeGreyWithTheSamePixels) {
+  mu::Context context;
+  mu::Document document(context, test::corpus("latin-paper-tracemonkey.pdf"), "");
+  struct Case {
+    std::size_t page;
+    int png_colour_type;  // 0 grey, 2 RGB
+  } cases[] = {{2, 0}, {13, 0}, {6, 2}, {1, 0}};
+  for (const auto& c : cases) {
+    std::string png = render_page_image(document, c.page, {ImageFormat::Png, "png", 150});
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(static_cast<int>(png[25]), c.png_colour_type) << "page " << c.page;
+    std::vector<std::uint8_t> decoded = decode_png_rgb(png);
+    ASSERT_FALSE(decoded.empty()) << "page " << c.page;
+    EXPECT_TRUE(decoded == reference_rgb(document, static_cast<int>(c.page) - 1, 150.0f / 72.0f)) << "page " << c.page;
   }
 }
 
