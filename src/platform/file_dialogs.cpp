@@ -43,17 +43,55 @@ void add_filters(GtkFileChooser* chooser, const nlohmann::json& options) {
   }
 }
 
+// GTK_USE_PORTAL=1 hands the native dialog to the desktop portal. Where no
+// portal answers on the session bus, that dialog comes back at once without
+// a choice, so the GTK dialog stands in. GTK asks the same question itself
+// before a folder dialog.
+bool portal_missing() {
+  const char* wanted = g_getenv("GTK_USE_PORTAL");
+  if (!wanted || wanted[0] != '1') return false;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;  // without a bus GTK shows its own dialog
+  GVariant* version = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.DBus.Properties",
+      "Get", g_variant_new("(ss)", "org.freedesktop.portal.FileChooser", "version"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  g_object_unref(bus);
+  if (!version) return true;
+  g_variant_unref(version);
+  return false;
+}
+
+// A GtkFileChooserNative, or the GtkFileChooserDialog that stands in for it.
+struct Chooser {
+  GObject* object;
+  bool native;
+};
+
+Chooser new_chooser(GtkWindow* parent, GtkFileChooserAction action) {
+  if (!portal_missing()) return {G_OBJECT(gtk_file_chooser_native_new(nullptr, parent, action, nullptr, nullptr)), true};
+  // The labels the native dialog gives its own GTK dialog, in GTK's translation.
+  const char* accept = action == GTK_FILE_CHOOSER_ACTION_SAVE            ? "_Save"
+                       : action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "_Select"
+                                                                         : "_Open";
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(nullptr, parent, action, g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
+                                  g_dgettext("gtk30", accept), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  return {G_OBJECT(dialog), false};
+}
+
 struct PendingDialog {
-  GtkFileChooserNative* dialog;
+  Chooser chooser;
   bool multiple;
   DialogDone done;
 };
 
-void on_response(GtkNativeDialog* native, gint response, gpointer data) {
+void on_response(GObject* chooser, gint response, gpointer data) {
   auto* pending = static_cast<PendingDialog*>(data);
   nlohmann::ordered_json result = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
-    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
     if (pending->multiple) {
       result = nlohmann::ordered_json::array();
       for (GSList* item = files; item; item = item->next) result.push_back(static_cast<const char*>(item->data));
@@ -63,16 +101,25 @@ void on_response(GtkNativeDialog* native, gint response, gpointer data) {
     g_slist_free_full(files, g_free);
   }
   auto done = std::move(pending->done);
-  g_object_unref(pending->dialog);
+  if (pending->chooser.native) {
+    g_object_unref(chooser);
+  } else {
+    gtk_widget_destroy(GTK_WIDGET(chooser));
+  }
   delete pending;
   done(std::move(result));
 }
 
-void show(GtkFileChooserNative* dialog, bool multiple, DialogDone done) {
-  auto* pending = new PendingDialog{dialog, multiple, std::move(done)};
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+void show(Chooser chooser, bool multiple, DialogDone done) {
+  auto* pending = new PendingDialog{chooser, multiple, std::move(done)};
+  g_signal_connect(chooser.object, "response", G_CALLBACK(on_response), pending);
+  if (chooser.native) {
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.object), TRUE);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.object));
+  } else {
+    gtk_window_set_modal(GTK_WINDOW(chooser.object), TRUE);
+    gtk_window_present(GTK_WINDOW(chooser.object));
+  }
 }
 
 bool flag(const nlohmann::json& options, const char* key) {
@@ -85,18 +132,18 @@ bool flag(const nlohmann::json& options, const char* key) {
 void run_open_dialog(GtkWindow* parent, const nlohmann::json& options, DialogDone done) {
   const bool directory = flag(options, "directory");
   const bool multiple = flag(options, "multiple");
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, parent, directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
-      nullptr);
+  const Chooser chooser =
+      new_chooser(parent, directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
+  GtkFileChooser* dialog = GTK_FILE_CHOOSER(chooser.object);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), multiple);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
   if (!directory) add_filters(GTK_FILE_CHOOSER(dialog), options);
-  show(dialog, multiple, std::move(done));
+  show(chooser, multiple, std::move(done));
 }
 
 void run_save_dialog(GtkWindow* parent, const nlohmann::json& options, DialogDone done) {
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  const Chooser chooser = new_chooser(parent, GTK_FILE_CHOOSER_ACTION_SAVE);
+  GtkFileChooser* dialog = GTK_FILE_CHOOSER(chooser.object);
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
   if (auto proposed = options.find("defaultPath"); proposed != options.end() && proposed->is_string()) {
@@ -113,7 +160,7 @@ void run_save_dialog(GtkWindow* parent, const nlohmann::json& options, DialogDon
     }
   }
   add_filters(GTK_FILE_CHOOSER(dialog), options);
-  show(dialog, false, std::move(done));
+  show(chooser, false, std::move(done));
 }
 
 }  // namespace vexa_pdf_reader::platform

@@ -103,6 +103,31 @@ describe('the reader window', () => {
     assert.equal(text.body, '请选择 PDF 文件。')
   })
 
+  it('shows the GTK file dialog when the desktop portal it is told to use is missing', async (t) => {
+    const user = makeUser()
+    t.after(user.remove)
+    user.env.GTK_USE_PORTAL = '1'
+    const reader = await launchWithDriver(user)
+    t.after(() => reader.quit())
+    const { driver } = reader
+    const [pid] = await waitFor(() => {
+      const found = processesOf(readerBinary, user)
+      return found.length === 1 && found
+    }, { what: 'the reader process' })
+    // The dialog bears the application's name; the main window is renamed so that only the dialog does.
+    await inPage(driver, `await fetch('/shell/set_title', { method: 'POST', body: JSON.stringify({ title: 'main' }) })`)
+    await driver.executeScript(`
+      window.__dialogAnswer = 'unanswered';
+      fetch('/shell/open_dialog', { method: 'POST', body: JSON.stringify({ multiple: false, directory: false, filters: [] }) })
+        .then((response) => response.json()).then((answer) => { window.__dialogAnswer = answer })`)
+    await waitFor(async () => (await runTool(closeWindowTool, ['--find', '--pid', pid, 'VexaPDF阅读器'], user)) === 0, {
+      what: 'the file dialog',
+    })
+    assert.equal(await driver.executeScript('return window.__dialogAnswer'), 'unanswered')
+    assert.equal(await runTool(closeWindowTool, ['--pid', pid, 'VexaPDF阅读器'], user), 0)
+    await waitFor(() => driver.executeScript('return window.__dialogAnswer === null'), { what: 'the closed dialog\'s answer' })
+  })
+
   it('takes over a later launch and hands its files to the page', async (t) => {
     const user = makeUser()
     t.after(user.remove)
