@@ -67,6 +67,11 @@ export default defineConfig(({ mode }) => ({
   test: {
     root: '.',
     include: ['ui/**/*.test.js'],
+    // Page tests draw real PDFs in a real browser; on a small machine files
+    // running side by side starve each other's renders, so they run in turn.
+    fileParallelism: false,
+    testTimeout: 60000,
+    hookTimeout: 60000,
     browser: {
       enabled: true,
       headless: true,
