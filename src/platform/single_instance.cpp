@@ -25,7 +25,9 @@ namespace {
 constexpr int kConnectTries = 40;
 constexpr auto kConnectPause = std::chrono::milliseconds(25);
 constexpr int kSendTimeoutSeconds = 10;
-constexpr std::size_t kMaxPayload = 1 << 20;
+// Above any real launch (Linux hands a program at most 6 MiB of arguments and
+// environment together), so that only a peer sending something else is cut off.
+constexpr std::size_t kMaxPayload = 8 << 20;
 
 std::string lock_name() { return std::string(identity::kIdentifier) + "-sim.lock"; }
 std::string socket_name() { return std::string(identity::kIdentifier) + "-siw.sock"; }

@@ -74,6 +74,26 @@ TEST_F(SingleInstance, HandsALaterLaunchToTheReceiver) {
   EXPECT_EQ(received->arguments, (std::vector<std::string>{"prog", "b.pdf"}));
 }
 
+TEST_F(SingleInstance, HandsOverACommandLineOfSeveralMebibytes) {
+  auto guard = InstanceGuard::claim(folder);
+  ASSERT_TRUE(guard.has_value() && *guard);
+  std::optional<Launch> received;
+  ASSERT_TRUE((*guard)->start_receiving([&](const Launch& launch) { received = launch; }).has_value());
+
+  // 5 MiB of arguments: near what Linux lets a program be started with.
+  std::vector<std::string> arguments{"prog"};
+  for (int i = 0; i < 40; ++i) arguments.push_back(std::string(128 * 1024 - 5, static_cast<char>('a' + i % 26)) + ".pdf");
+  const pid_t child = fork();
+  if (child == 0) _exit(forward_to_running_instance(folder, launch_payload("/docs", arguments)) ? 0 : 1);
+  pump([&] { return received.has_value(); });
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(received->working_folder, "/docs");
+  EXPECT_TRUE(received->arguments == arguments);  // a mismatch is not worth 5 MiB of output
+}
+
 TEST_F(SingleInstance, RefusesAPeerOfAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   auto guard = InstanceGuard::claim(folder);
