@@ -252,6 +252,48 @@ std::optional<FoundTable> fill_table(PageContent& page, Box region, const std::v
   return found;
 }
 
+// Lists drawn with column rules but no rule between their entries leave one
+// tall grid row whose cells hold a line per entry. Where every cell's lines
+// stand at the same heights, each height is an entry, read across as a row;
+// cells with differing lines are wrapped text and stay whole.
+void split_listed_rows(const PageContent& page, Box region, const std::vector<float>& xs, std::vector<float>& ys,
+                       std::vector<std::vector<int>>& starts) {
+  auto refs = glyphs_inside(page, region);
+  std::vector<float> split_ys{ys.front()};
+  std::vector<std::vector<int>> split_starts;
+  for (std::size_t r = 0; r + 1 < ys.size(); ++r) {
+    const auto& row_starts = starts[r];
+    std::map<int, std::vector<float>> cell_centres;
+    std::vector<float> centres, sizes;
+    for (const auto& ref : refs) {
+      const Glyph& g = glyph_at(page, ref);
+      float y = g.box.cy();
+      if (is_space(g.c) || y <= ys[r] || y >= ys[r + 1]) continue;
+      auto start = std::upper_bound(row_starts.begin(), row_starts.end(), bound_index(xs, g.box.cx()));
+      if (start == row_starts.begin()) continue;
+      cell_centres[*(start - 1)].push_back(y);
+      centres.push_back(y);
+      sizes.push_back(g.style.size);
+    }
+    std::vector<float> lines;
+    if (cell_centres.size() >= 2) {
+      std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(sizes.size() / 2), sizes.end());
+      float tolerance = 0.5f * sizes[sizes.size() / 2];
+      lines = cluster(centres, tolerance);
+      for (const auto& entry : cell_centres)
+        if (cluster(entry.second, tolerance).size() != lines.size()) lines.clear();
+    }
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      split_ys.push_back((lines[k - 1] + lines[k]) / 2);
+      split_starts.push_back(row_starts);
+    }
+    split_ys.push_back(ys[r + 1]);
+    split_starts.push_back(row_starts);
+  }
+  ys = std::move(split_ys);
+  starts = std::move(split_starts);
+}
+
 void find_grid_tables(PageContent& page, const std::vector<Rule>& h, const std::vector<Rule>& v,
                       std::vector<std::pair<std::size_t, FoundTable>>& out, std::vector<bool>& h_used) {
   constexpr float tol = 2;
@@ -300,6 +342,7 @@ void find_grid_tables(PageContent& page, const std::vector<Rule>& h, const std::
       }
     }
     Box region{xs.front(), ys.front(), xs.back(), ys.back()};
+    split_listed_rows(page, region, xs, ys, starts);
     std::size_t first_item = 0;
     if (auto table = fill_table(page, region, xs, ys, starts, first_item, false)) {
       out.emplace_back(first_item, std::move(*table));

@@ -144,6 +144,32 @@ TEST(FindTables, RebuildsARuledGridAndTakesItsText) {
   EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"Below the table");
 }
 
+TEST(FindTables, ReadsAListRuledOnlyBetweenColumnsRowByRow) {
+  // Frame, a rule under the header and one between the columns, none
+  // between the entries: each line across both columns is a row. In the
+  // second table the left cell wraps onto two lines and stays one cell.
+  std::vector<Rule> rules{{100, 100, 300, 100}, {100, 115, 300, 115}, {100, 160, 300, 160},
+                          {100, 100, 100, 160}, {300, 100, 300, 160}, {200, 100, 200, 160}};
+  PageContent page = page_with({line(U"Country", 110, 103), line(U"Capital", 210, 103), line(U"Austria", 110, 118),
+                                line(U"Belgium", 110, 130), line(U"Denmark", 110, 142), line(U"Vienna", 210, 118),
+                                line(U"Brussels", 210, 130), line(U"Copenhagen", 210, 142)},
+                               rules);
+  auto tables = find_tables(page);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table), (std::vector<std::vector<std::u32string>>{{U"Country", U"Capital"},
+                                                                                   {U"Austria", U"Vienna"},
+                                                                                   {U"Belgium", U"Brussels"},
+                                                                                   {U"Denmark", U"Copenhagen"}}));
+
+  PageContent wrapped = page_with({line(U"Name", 110, 103), line(U"Note", 210, 103), line(U"a long", 110, 118),
+                                   line(U"name", 110, 130), line(U"short", 210, 118)},
+                                  rules);
+  tables = find_tables(wrapped);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table),
+            (std::vector<std::vector<std::u32string>>{{U"Name", U"Note"}, {U"a long name", U"short"}}));
+}
+
 TEST(FindTables, FindsColumnsOfARuleFramedTable) {
   // Top, middle and bottom rules only, as LaTeX's booktabs draws them.
   std::vector<Rule> rules{{100, 100, 400, 100}, {100, 116, 400, 116}, {100, 164, 400, 164}};
@@ -331,8 +357,9 @@ struct Recall {
   double in_order, any_order;
 };
 
-Recall recall(const std::string& pdf, const std::string& docx) {
-  auto reference = words(test::capture("pdftotext -q '" + pdf + "' -"));
+// `options` picks pdftotext's reading: "-layout" reads lines across the page.
+Recall recall(const std::string& pdf, const std::string& docx, const std::string& options = "") {
+  auto reference = words(test::capture("pdftotext -q " + options + " '" + pdf + "' -"));
   auto produced = words(document_text(docx));
   std::map<std::u32string, long> counts;
   for (const auto& w : produced) ++counts[w];
@@ -363,7 +390,7 @@ const WordCase kWordCases[] = {
     {"latin-paper-bitcoin.pdf", 0.99, false, msg::kWordDone},
     {"latin-paper-tracemonkey.pdf", 0.93, true, msg::kWordDone},
     {"cjk-ja-vertical-ptex-manual.pdf", 0.98, true, msg::kWordDone},
-    {"tables-fpdf-01.pdf", 0.55, true, msg::kWordDone},
+    {"tables-fpdf-01.pdf", 0.58, true, msg::kWordDone},  // see ReadsTablesRowByRow
     {"cjk-zh-refcard-tables.pdf", 0.80, true, msg::kWordDone},
     {"tables-booktabs-doc.pdf", 0.96, true, msg::kWordDone},
     {"forms-signed-tables-gov-fr.pdf", 0.85, true, msg::kWordDone},
@@ -405,6 +432,16 @@ TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
     std::string pdf = out / ("pdf/" + std::filesystem::path(o).stem().string() + ".pdf");
     EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 1000) << o;
   }
+}
+
+// pdftotext reads the tables of this file column by column, which is not
+// how a table is read; its -layout mode reads them across, row by row, and
+// every word must come in that order.
+TEST(WordJob, ReadsTablesRowByRow) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("tables-fpdf-01.pdf"), out / "t.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  EXPECT_GE(recall(test::corpus("tables-fpdf-01.pdf"), out / "t.docx", "-layout").in_order, 0.99);
 }
 
 TEST(WordJob, CountsPagesWithoutTextAndRefusesScans) {
