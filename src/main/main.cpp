@@ -1,9 +1,6 @@
 // Start-up of the host, in this order: the command line's files, the
 // single-instance guard, the shared state, commands and handlers, the update
 // cache, the main window; then the event loop until the window has closed.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,11 +23,6 @@
 namespace vexa_pdf_reader {
 namespace {
 
-std::string working_folder() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof(buffer)) ? std::string(buffer) : std::string();
-}
-
 int fail_to_start() {
   std::fprintf(stderr, "%s\n", identity::kStartFailure);
   return 1;
@@ -38,7 +30,7 @@ int fail_to_start() {
 
 int run(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
-  const std::string base_folder = working_folder();
+  const std::string base_folder = platform::working_folder();
   std::vector<std::string> files = collect_pdf_args(arguments, base_folder);
 
   // Without a folder of our own there is no guard; this instance still runs.

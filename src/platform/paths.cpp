@@ -1,7 +1,10 @@
 #include "platform/paths.h"
 
 #include <cstdlib>
+#include <memory>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "main/identity.h"
 #include "platform/os_error.h"
@@ -30,6 +33,11 @@ std::expected<std::filesystem::path, std::string> user_data_folder() {
 std::filesystem::path temp_folder() {
   const char* tmpdir = std::getenv("TMPDIR");
   return (tmpdir && tmpdir[0] != '\0') ? std::filesystem::path(tmpdir) : std::filesystem::path("/tmp");
+}
+
+std::string working_folder() {
+  std::unique_ptr<char, decltype(&std::free)> folder(getcwd(nullptr, 0), &std::free);
+  return folder ? std::string(folder.get()) : std::string();
 }
 
 }  // namespace vexa_pdf_reader::platform

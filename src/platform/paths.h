@@ -13,5 +13,7 @@ std::expected<std::filesystem::path, std::string> resource_folder();
 std::expected<std::filesystem::path, std::string> user_data_folder();
 // $TMPDIR, else /tmp.
 std::filesystem::path temp_folder();
+// The current working folder, however deep it lies; empty when it cannot be read.
+std::string working_folder();
 
 }  // namespace vexa_pdf_reader::platform
