@@ -4,8 +4,6 @@
 namespace vexa_pdf_reader::identity {
 
 inline constexpr const char* kProductName = "VexaPDF阅读器";
-inline constexpr const char* kEnglishProductName = "Vexa PDF Reader";
-inline constexpr const char* kDescription = "VexaPDF阅读器 - local PDF reader and converter";
 inline constexpr const char* kPackageName = "vexa-pdf-reader";
 inline constexpr const char* kVersion = "1.0.1";
 inline constexpr const char* kIdentifier = "com.vexa.pdfreader";

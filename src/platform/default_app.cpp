@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <system_error>
 #include <thread>
 #include <sys/wait.h>
 
@@ -23,8 +24,11 @@ std::expected<void, std::string> make_default_pdf_app() {
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return std::unexpected(std::string("无法打开 Windows 默认应用设置"));
   // The answer does not wait for the tool; reap it in the background so it
-  // leaves no zombie.
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  // leaves no zombie. Without a thread to spare it stays a zombie until exit.
+  try {
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  } catch (const std::system_error&) {
+  }
   return {};
 }
 
