@@ -42,6 +42,9 @@ WORD_SET = [
     "cjk-ja-vertical-ptex-manual.pdf",
     "latin-paper-tracemonkey.pdf",
 ]
+# pdftotext reads the tables of these files column by column; their reading
+# order, row by row, is what its -layout mode gives.
+READ_ACROSS = {"tables-fpdf-01.pdf"}
 REFUSED = ("encrypted-", "signed-", "forms-signed", "forms-xfa-signed")
 
 
@@ -219,15 +222,22 @@ def bench_compress(args, cores):
 
 
 def bench_word(args, cores):
-    print(f"\n## Word, {cores} cores (seconds; in-order word recall against pdftotext)")
-    print(f"{'file':34} {'ours s':>7} {'recall':>7} | {'LibreOffice s':>13} {'recall':>7} {'×':>7}")
+    print(f"\n## Word, {cores} cores (seconds; in-order word recall against pdftotext, and against its -layout "
+          "reading where that is the page's reading order)")
+    print(f"{'file':34} {'ours s':>7} {'recall':>7} {'reading':>7} | {'LibreOffice s':>13} {'recall':>7} {'reading':>7} "
+          f"{'×':>7}")
     for name in WORD_SET:
         pdf = str(Path(args.corpus) / name)
         out = Path(args.scratch) / (Path(name).stem + ".docx")
         request = {"id": "b", "kind": "word", "output": str(out), "path": pdf, "password": "",
                    "word_stage_id": STAGE}
         seconds, final = best(args.repeat, lambda: converter(args, request, cores))
-        ours = word_recall.recall(pdf, str(out))[0] if final.get("type") == "done" else float("nan")
+        reading = ("-layout",) if name in READ_ACROSS else ()
+
+        def recalls(docx):
+            return word_recall.recall(pdf, docx)[0], word_recall.recall(pdf, docx, reading)[0]
+
+        ours = recalls(str(out)) if final.get("type") == "done" else (float("nan"), float("nan"))
         lo_text = "skipped"
         if not args.skip_libreoffice:
             lo_dir = Path(args.scratch) / "lo"
@@ -237,13 +247,14 @@ def bench_word(args, cores):
                                     "--outdir", str(lo_dir), pdf]], cores, timeout=args.libreoffice_timeout)
             lo_out = lo_dir / (Path(name).stem + ".docx")
             if lo_seconds is None:
-                lo_text = f"{'>' + str(args.libreoffice_timeout):>13} {'-':>7} {'>' + format(args.libreoffice_timeout / seconds, '.0f'):>7}"
+                lo_text = (f"{'>' + str(args.libreoffice_timeout):>13} {'-':>7} {'-':>7} "
+                           f"{'>' + format(args.libreoffice_timeout / seconds, '.0f'):>7}")
             elif lo_out.exists():
-                lo = word_recall.recall(pdf, str(lo_out))[0]
-                lo_text = f"{lo_seconds:13.2f} {lo:7.4f} {lo_seconds / seconds:7.0f}"
+                lo = recalls(str(lo_out))
+                lo_text = f"{lo_seconds:13.2f} {lo[0]:7.4f} {lo[1]:7.4f} {lo_seconds / seconds:7.0f}"
             else:
                 lo_text = f"{lo_seconds:13.2f} {'failed':>7}"
-        print(f"{name[:34]:34} {seconds:7.2f} {ours:7.4f} | {lo_text}")
+        print(f"{name[:34]:34} {seconds:7.2f} {ours[0]:7.4f} {ours[1]:7.4f} | {lo_text}")
 
 
 def main():

@@ -29,8 +29,8 @@ def docx_text(path):
     return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace("&amp;", "&")
 
 
-def pdf_text(path):
-    return subprocess.run(["pdftotext", "-q", path, "-"], capture_output=True, text=True).stdout
+def pdf_text(path, options=()):
+    return subprocess.run(["pdftotext", "-q", *options, path, "-"], capture_output=True, text=True).stdout
 
 
 def lcs_length(a, b):
@@ -48,8 +48,9 @@ def lcs_length(a, b):
     return bin(row).count("1")
 
 
-def recall(pdf, docx):
-    reference = words(pdf_text(pdf))
+def recall(pdf, docx, options=()):
+    """`options` picks pdftotext's reading; ("-layout",) reads lines across the page."""
+    reference = words(pdf_text(pdf, options))
     produced = words(docx_text(docx))
     if not reference:
         return 1.0, 0
