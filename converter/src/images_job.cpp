@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+extern "C" {
+#include <mupdf/pdf.h>
+}
+
 #include "encode.hpp"
 #include "files.hpp"
 #include "messages.hpp"
@@ -87,6 +91,36 @@ std::string render_page_image(const mu::Document& document, std::size_t page_num
                                             : encode_jpeg(raster, options.dpi, kJpegQuality);
 }
 
+double page_weight(const mu::Document& document, std::size_t page_number) {
+  fz_context* ctx = document.ctx();
+  double weight = 0;
+  auto length = [&](pdf_obj* stream) { return static_cast<double>(pdf_dict_get_int(ctx, stream, PDF_NAME(Length))); };
+  try {
+    mu::guarded(ctx, [&] {
+      pdf_document* pdf = pdf_specifics(ctx, document.get());
+      if (!pdf) return;
+      pdf_obj* page = pdf_lookup_page_obj(ctx, pdf, static_cast<int>(page_number - 1));
+      pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+      if (pdf_is_array(ctx, contents))
+        for (int i = 0; i < pdf_array_len(ctx, contents); ++i) weight += length(pdf_array_get(ctx, contents, i));
+      else
+        weight += length(contents);
+      pdf_obj* xobjects = pdf_dict_get(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)), PDF_NAME(XObject));
+      for (int i = 0; i < pdf_dict_len(ctx, xobjects); ++i) {
+        pdf_obj* xobject = pdf_dict_get_val(ctx, xobjects, i);
+        if (pdf_name_eq(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Subtype)), PDF_NAME(Image)))
+          weight += static_cast<double>(pdf_dict_get_int(ctx, xobject, PDF_NAME(Width))) *
+                    pdf_dict_get_int(ctx, xobject, PDF_NAME(Height)) / 50;
+        else
+          weight += length(xobject);
+      }
+    });
+  } catch (const mu::Failure&) {
+    return 0;  // only an estimate: rendering the page reports the damage
+  }
+  return weight;
+}
+
 unsigned worker_count(std::size_t pages) {
   cpu_set_t set;
   unsigned cpus = 1;
@@ -107,6 +141,13 @@ json run_images(const Request& request, Reporter& reporter) {
   std::string folder = create_numbered_folder(request.output, document_stem(request.path));
   const std::size_t total = pages.size();
   reporter.progress(msg::kRendering, {{"output", folder}, {"completed", 0}, {"total", total}});
+
+  const unsigned count = worker_count(total);
+  // Weighing only the pages near the end keeps planning instant on long
+  // documents; four rounds of the workers is enough to start the long ones
+  // early.
+  pages = work_order(std::move(pages), 4 * std::size_t{count},
+                     [&](std::size_t page_number) { return page_weight(*first.document, page_number); });
 
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
@@ -154,7 +195,6 @@ json run_images(const Request& request, Reporter& reporter) {
   };
 
   std::vector<std::thread> workers;
-  unsigned count = worker_count(total);
   for (unsigned i = 1; i < count; ++i) {
     try {
       workers.emplace_back(work, OpenDocument{});

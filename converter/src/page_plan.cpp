@@ -84,4 +84,14 @@ std::vector<std::size_t> plan_pages(std::string_view text, std::size_t page_coun
   return pages;
 }
 
+std::vector<std::size_t> work_order(std::vector<std::size_t> pages, std::size_t tail,
+                                    const std::function<double(std::size_t)>& weight) {
+  auto first = pages.end() - static_cast<long>(std::min(tail, pages.size()));
+  std::vector<std::pair<double, std::size_t>> weighed;
+  for (auto it = first; it != pages.end(); ++it) weighed.push_back({weight(*it), *it});
+  std::stable_sort(weighed.begin(), weighed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [w, page] : weighed) *first++ = page;
+  return pages;
+}
+
 }  // namespace vexa

@@ -307,6 +307,19 @@ TEST(ImagesJob, AKilledExportLeavesOnlyWholeImages) {
   }
 }
 
+TEST(PageWeight, FiguresAndScansWeighMoreThanText) {
+  mu::Context context;
+  mu::Document paper(context, test::corpus("latin-paper-tracemonkey.pdf"), "");
+  // Page 11 holds the paper's large vector plot; 12 and 14 are text.
+  EXPECT_GT(page_weight(paper, 11), 10 * page_weight(paper, 12));
+  EXPECT_GT(page_weight(paper, 12), page_weight(paper, 14));
+  EXPECT_GT(page_weight(paper, 14), 0);
+  // Every page is a 2480 × 3506 scan; the first also has two RGB overlays.
+  mu::Document scan(context, test::corpus("scanned-jbig2-ocr-8p.pdf"), "");
+  EXPECT_GT(page_weight(scan, 1), 3 * page_weight(scan, 2));
+  EXPECT_GT(page_weight(scan, 2), 2480.0 * 3506 / 50);
+}
+
 TEST(WorkerCount, NeverExceedsThePagesOrFallsBelowOne) {
   EXPECT_EQ(worker_count(0), 1u);
   EXPECT_EQ(worker_count(1), 1u);

@@ -51,5 +51,21 @@ TEST(PlanPages, PrefersTheFormatMessageWhenBothApply) {
   EXPECT_EQ(failure("99,x", 10), msg::kPagesMalformed);
 }
 
+TEST(WorkOrder, StartsTheHeaviestOfTheLastPagesFirst) {
+  auto weight = [](std::size_t page) { return page == 9 ? 50.0 : page == 7 ? 20.0 : page == 2 ? 99.0 : 1.0; };
+  struct Case {
+    Pages pages;
+    std::size_t tail;
+    Pages order;
+  } cases[] = {
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 4, {1, 2, 3, 4, 5, 6, 9, 7, 8, 10}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 100, {2, 9, 7, 1, 3, 4, 5, 6, 8, 10}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {{3, 9}, 8, {9, 3}},
+      {{}, 8, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(work_order(c.pages, c.tail, weight), c.order) << c.tail;
+}
+
 }  // namespace
 }  // namespace vexa
