@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { closePdfDocument, openPdfDocument } from '../documents.js'
 import { RenderingCancelledException } from '../pdfjs.js'
+import { SCROLL_SETTLE_MS } from '../renderTurns.js'
 import { corpusFile } from '../test-support/hostDouble.js'
 import { makePdf } from '../test-support/makePdf.js'
 import { mount } from '../test-support/mount.js'
@@ -178,6 +179,52 @@ describe('PdfPage', () => {
     range.selectNodeContents(outside)
     expect(surface.instance.selectedPart(range)).toBeUndefined()
     outside.remove()
+  })
+
+  it('never starts a page that ends while others hold the turns, and frees the turns of pages that end', async () => {
+    const doc = await open(makePdf({ pages: 4 }))
+    const asked = []
+    // Pages 1 and 2 wait on pdf.js for ever, so they keep their turns while they live.
+    const pdf = {
+      getPage: (number) => {
+        asked.push(number)
+        return number <= 2 ? new Promise(() => {}) : doc.pdf.getPage(number)
+      },
+    }
+    const stuck = [mountPage({ pdf, page: 1 }), mountPage({ pdf, page: 2 })]
+    await vi.waitFor(() => expect(asked).toEqual([1, 2]))
+    const passing = mountPage({ pdf, page: 3 })
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))
+    await passing.unmount()
+    await Promise.all(stuck.map((surface) => surface.unmount()))
+    const next = mountPage({ pdf, page: 4 })
+    await vi.waitFor(() => expect(next.named('onTextReady')).toHaveLength(1))
+    expect(asked).toEqual([1, 2, 4])
+  })
+
+  it('waits before drawing while the view scrolls, and draws nothing if it ends first', async () => {
+    const doc = await open(makePdf({ pages: 2 }))
+    const asked = []
+    const pdf = { getPage: (number) => asked.push(number) && doc.pdf.getPage(number) }
+    const twoFrames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    try {
+      const passing = mountPage({ pdf, page: 1, scrolling: () => true })
+      await twoFrames()
+      expect(asked).toEqual([])
+      await passing.unmount()
+      vi.runAllTimers()
+      const staying = mountPage({ pdf, page: 2, scrolling: () => true })
+      await twoFrames()
+      expect(asked).toEqual([])
+      vi.advanceTimersByTime(SCROLL_SETTLE_MS)
+      await vi.waitUntil(() => asked.length > 0)
+      expect(asked).toEqual([2])
+      vi.useRealTimers()
+      await vi.waitFor(() => expect(staying.named('onTextReady')).toHaveLength(1))
+    } finally {
+      vi.useRealTimers()
+    }
   })
 
   it('gives its canvas memory back when unmounted', async () => {

@@ -1,0 +1,51 @@
+// Surfaces take turns to draw. While the user scrolls fast, pages come near the
+// view and leave it again within a frame or two; a draw started for each of
+// them would have the worker parse and the renderer paint pages that nobody
+// sees, and the memory that this churn takes grows with the pages passed. With
+// a few turns, a page whose surface ended while it waited is never started, and
+// the newest request goes first: it is the page that the user is looking at.
+
+// `take(stale)` resolves with a `release` function once a turn is free, or with
+// null when `stale()` says, at the moment of its turn, that the draw is no
+// longer wanted. Every turn taken must be released, once.
+export function createTurns(limit) {
+  const waiting = []
+  let running = 0
+
+  function next() {
+    while (running < limit && waiting.length) {
+      const { stale, resolve } = waiting.pop()
+      if (stale()) {
+        resolve(null)
+        continue
+      }
+      running += 1
+      let released = false
+      resolve(() => {
+        if (released) return
+        released = true
+        running -= 1
+        next()
+      })
+    }
+  }
+
+  function take(stale) {
+    return new Promise((resolve) => {
+      waiting.push({ stale, resolve })
+      next()
+    })
+  }
+
+  return { take }
+}
+
+// As many pages as stand in one view at the usual zooms, drawn at once.
+export const RENDER_TURNS = 2
+export const renderTurns = createTurns(RENDER_TURNS)
+
+// A surface made while the view scrolls waits this long before it draws: a
+// fast scroll carries a page through the reach of the view in a frame or two,
+// and the page is gone again before the wait ends. Pages that the user scrolls
+// to, or past slowly, stay longer and are drawn.
+export const SCROLL_SETTLE_MS = 150
