@@ -259,7 +259,7 @@ def bench_word(args, cores):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--converter", default=os.environ.get("VEXA_CONVERTER", "/work/build-conv/converter/vexa-converter"))
+    parser.add_argument("--converter", default=os.environ.get("VEXA_CONVERTER", str(HERE.parents[1] / "build-test" / "converter" / "vexa-converter")))
     parser.add_argument("--corpus", default=str(HERE.parents[2] / "shared" / "corpus"))
     parser.add_argument("--cores", default="2,4")
     parser.add_argument("--repeat", type=int, default=1)
