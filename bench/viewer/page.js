@@ -85,6 +85,7 @@ async function run() {
   const result = { firstPageMs: performance.now() - started, bytesBeforeFirstPage: counter.bytes }
   if (query.get('scroll') === '1') {
     await sleep(300)
+    globalThis.gc()
     await scrollEndToEnd(scroller())
   }
   window.bench = { ...result, done: true }

@@ -2,6 +2,9 @@
 // the same Chromium and the same run. Run by hand: `node bench/viewer/run.mjs`.
 // Prints time to the first page drawn, bytes read before it, and peak memory
 // while scrolling end to end through a 2,000-page file against a 10-page one.
+// The memory figures are medians over runs that alternate between viewers and
+// files, printed with their range and the ratio of each run, so that one can
+// see how far a figure can be trusted. About fifteen minutes.
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
@@ -25,9 +28,8 @@ function writeFile(name, pages) {
   return { path, size: bytes.length, url: `/@fs${path}` }
 }
 
-// Proportional set size of the browsers that this script started and all
-// their child processes, in bytes.
-function browserMemory() {
+// The browsers that this script started and all their child processes.
+function browserProcesses() {
   const children = new Map()
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue
@@ -40,7 +42,6 @@ function browserMemory() {
       // The process ended while being listed.
     }
   }
-  let total = 0
   const isBrowser = (pid) => {
     try {
       return readFileSync(`/proc/${pid}/comm`, 'utf8').includes('chrom')
@@ -48,13 +49,30 @@ function browserMemory() {
       return false
     }
   }
+  const found = []
   const pending = (children.get(process.pid) ?? []).filter(isBrowser)
   while (pending.length) {
     const pid = pending.pop()
+    found.push(pid)
     pending.push(...(children.get(pid) ?? []))
+  }
+  return found
+}
+
+// The memory of those processes is counted as if they ran alone on the
+// machine: their own pages (anonymous and shared memory, proportional among
+// them) are summed, and a mapped file's resident pages (the browser's program
+// and libraries) are counted once, as many as the process holding most of them
+// has. A plain sum of proportional sizes shrinks whenever another Chromium on
+// the machine shares those files, by a hundred megabytes from run to run.
+const fieldBytes = (text, field) => Number(new RegExp(`^${field}:\\s+(\\d+)`, 'm').exec(text)?.[1] ?? 0) * 1024
+
+function ownMemory(pids) {
+  let total = 0
+  for (const pid of pids) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
-      total += Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]) * 1024
+      total += fieldBytes(rollup, 'Pss_Anon') + fieldBytes(rollup, 'Pss_Shmem')
     } catch {
       // Gone, or not ours to read.
     }
@@ -62,14 +80,49 @@ function browserMemory() {
   return total
 }
 
+function fileMemory(pids) {
+  const largest = new Map()
+  for (const pid of pids) {
+    let text
+    try {
+      text = readFileSync(`/proc/${pid}/smaps`, 'utf8')
+    } catch {
+      continue
+    }
+    const resident = new Map()
+    let file = null
+    for (const line of text.split('\n')) {
+      const mapping = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ (\d+)\s*(.*)$/.exec(line)
+      if (mapping) file = mapping[1] !== '0' && mapping[2].startsWith('/') ? mapping[2] : null
+      else if (file && line.startsWith('Rss:')) resident.set(file, (resident.get(file) ?? 0) + fieldBytes(line, 'Rss'))
+    }
+    for (const [name, bytes] of resident) largest.set(name, Math.max(largest.get(name) ?? 0, bytes))
+  }
+  let total = 0
+  for (const bytes of largest.values()) total += bytes
+  return total
+}
+
 async function measure(base, viewer, file, scroll) {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
+    // `gc` lets the page start every scroll from a collected heap, whatever
+    // loading left behind, for both viewers alike.
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--js-flags=--expose-gc'],
   })
+  // Program files change slowly and cost more to read; they are sampled less often.
   let peak = 0
-  const sampler = setInterval(() => { peak = Math.max(peak, browserMemory()) }, 100)
+  let files = 0
+  let filesSampled = 0
+  const sampler = setInterval(() => {
+    const pids = browserProcesses()
+    if (Date.now() - filesSampled >= 1000) {
+      files = fileMemory(pids)
+      filesSampled = Date.now()
+    }
+    peak = Math.max(peak, ownMemory(pids) + files)
+  }, 100)
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 900 } })
     const query = new URLSearchParams({ viewer, file: file.url, size: String(file.size), scroll: scroll ? '1' : '0' })
@@ -112,16 +165,23 @@ try {
   console.log(`bytes read before first page: ours ${bytes('ours')} (${(100 * bytes('ours') / large.size).toFixed(2)} % of the file, goal <= 2 %), `
     + `PDFViewer ${bytes('pdfjs')} (${(100 * bytes('pdfjs') / large.size).toFixed(2)} %)`)
 
-  const peak = async (viewer, file) => {
-    const peaks = []
-    for (let run = 0; run < MEMORY_RUNS; run += 1) peaks.push((await measure(base, viewer, file, true)).peak)
-    return median(peaks)
+  // Runs alternate between the viewers and the files, so that a change on the
+  // machine during the run weighs on all four figures alike.
+  const peaks = { ours: { large: [], small: [] }, pdfjs: { large: [], small: [] } }
+  for (let run = 0; run < MEMORY_RUNS; run += 1) {
+    for (const viewer of ['ours', 'pdfjs']) {
+      for (const [name, file] of [['large', large], ['small', small]]) {
+        peaks[viewer][name].push((await measure(base, viewer, file, true)).peak)
+      }
+    }
   }
+  const spread = (values) => `${mib(median(values))} (${mib(Math.min(...values))} to ${mib(Math.max(...values))})`
   for (const viewer of ['ours', 'pdfjs']) {
-    const big = await peak(viewer, large)
-    const little = await peak(viewer, small)
-    console.log(`peak memory scrolling end to end (median of ${MEMORY_RUNS}), ${viewer === 'ours' ? 'ours' : 'PDFViewer'}: ${mib(big)} (${LARGE_PAGES} pages) `
-      + `vs ${mib(little)} (10 pages), ratio ${(big / little).toFixed(2)}x${viewer === 'ours' ? ' (goal <= 1.5x)' : ''}`)
+    const { large: big, small: little } = peaks[viewer]
+    const ratios = big.map((value, run) => value / little[run])
+    console.log(`peak memory scrolling end to end (median of ${MEMORY_RUNS}, range), ${viewer === 'ours' ? 'ours' : 'PDFViewer'}: `
+      + `${spread(big)} (${LARGE_PAGES} pages) vs ${spread(little)} (10 pages), ratio ${(median(big) / median(little)).toFixed(2)}x`
+      + `${viewer === 'ours' ? ' (goal <= 1.5x)' : ''}; ratio per run ${ratios.map((ratio) => ratio.toFixed(2)).join(', ')}`)
   }
 } finally {
   await server.close()
