@@ -66,6 +66,16 @@ describe('Reader', () => {
     expect(reader.named('onError')).toEqual([])
   })
 
+  it('captures the page it has moved to even before that page is laid out', async () => {
+    const doc = await open(20)
+    const reader = await mountReader(doc, { page: 2, mode: 'single', fit: '', scale: 1 })
+    const moving = reader.instance.goToPage(6)
+    // Single-page layout shows page 6's box only after the next render.
+    expect(reader.instance.capture()).toMatchObject({ page: 6, mode: 'single', offset: 0 })
+    await moving
+    expect(reader.instance.capture()).toMatchObject({ page: 6, mode: 'single' })
+  })
+
   it('starts at the initial position and captures it again', async () => {
     const doc = await open(20)
     const reader = await mountReader(doc, { page: 7, offset: 0.5, fit: '', scale: 0.8, mode: 'continuous' })
