@@ -7,7 +7,7 @@ import { createServer } from 'node:http'
 import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import {
-  closeWindowTool, corpusDir, dropFilesTool, hostCall, inPage, launchDirect, launchWithDriver, makeUser, processesOf, readerBinary, runTool, sleep,
+  closeWindowTool, corpusDir, dropFilesTool, hostCall, inPage, launchDirect, launchWithDriver, makeUser, processesOf, readerBinary, recordHostEvents, runTool, sleep,
   stopDisplay, waitFor, within,
 } from './rig.mjs'
 
@@ -135,19 +135,13 @@ describe('the reader window', () => {
     const reader = await launchWithDriver(user)
     t.after(() => reader.quit())
     const { driver } = reader
-    await waitFor(() => driver.executeScript('return typeof window.__vexaHost.dispatch === "function"'), {
-      what: 'the page to listen',
-    })
-    await driver.executeScript(`
-      window.__seenEvents = [];
-      const dispatch = window.__vexaHost.dispatch;
-      window.__vexaHost.dispatch = (name, payload) => { window.__seenEvents.push([name, payload]); dispatch(name, payload) };`)
+    const hostEvents = await recordHostEvents(driver)
 
     const later = await launchDirect(user, ['later.pdf', 'ignored.txt'], { cwd: user.files })
     t.after(() => later.child.kill('SIGKILL'))
     assert.equal(await within(later.exited, 20000, 'the later launch to end'), 0)
     await waitFor(async () => (await bodyText(driver)).includes('later.pdf'), { what: 'the handed-over file' })
-    const events = await driver.executeScript('return window.__seenEvents')
+    const events = await hostEvents()
     assert.deepEqual(events.filter(([name]) => name === 'open-files-ready'), [['open-files-ready', null]])
   })
 })
@@ -163,16 +157,7 @@ describe('files dropped on the window', () => {
     const reader = await launchWithDriver(user)
     t.after(() => reader.quit())
     const { driver } = reader
-    await waitFor(() => driver.executeScript('return typeof window.__vexaHost.dispatch === "function"'), {
-      what: 'the page to listen',
-    })
-    await driver.executeScript(`
-      window.__drops = [];
-      const dispatch = window.__vexaHost.dispatch;
-      window.__vexaHost.dispatch = (name, payload) => {
-        if (name === 'shell:drag-drop') window.__drops.push(payload);
-        dispatch(name, payload);
-      };`)
+    const hostEvents = await recordHostEvents(driver)
     const [pid] = await waitFor(() => {
       const found = processesOf(readerBinary, user)
       return found.length === 1 && found
@@ -180,7 +165,7 @@ describe('files dropped on the window', () => {
 
     assert.equal(await runTool(dropFilesTool, ['--pid', pid, 'VexaPDF阅读器', '400', '300', pdf, text], user), 0)
     await waitFor(async () => (await bodyText(driver)).includes('dropped.pdf'), { what: 'the dropped file to open' })
-    const drops = await driver.executeScript('return window.__drops')
+    const drops = (await hostEvents()).filter(([name]) => name === 'shell:drag-drop').map(([, payload]) => payload)
     assert.deepEqual(drops.map(({ type }) => type).filter((type, i, all) => type !== all[i - 1]),
       ['enter', 'over', 'drop'])
     assert.deepEqual(drops[0].paths, [pdf, text])

@@ -164,6 +164,19 @@ export function inPage(driver, body, ...args) {
   })
 }
 
+// Waits until the page listens to the host, then records every event the host
+// sends it; resolves with a function that reads the events as [name, payload].
+export async function recordHostEvents(driver) {
+  await waitFor(() => driver.executeScript('return typeof window.__vexaHost.dispatch === "function"'), {
+    what: 'the page to listen',
+  })
+  await driver.executeScript(`
+    window.__hostEvents = [];
+    const dispatch = window.__vexaHost.dispatch;
+    window.__vexaHost.dispatch = (name, payload) => { window.__hostEvents.push([name, payload]); dispatch(name, payload) };`)
+  return () => driver.executeScript('return window.__hostEvents')
+}
+
 // A host command called the way the page's bridge calls it.
 export function hostCall(driver, command, args = {}) {
   return inPage(
