@@ -72,10 +72,6 @@ export default defineConfig(({ mode }) => ({
     fileParallelism: false,
     testTimeout: 60000,
     hookTimeout: 60000,
-    // One restart test of the shell has failed now and then when the whole
-    // suite runs in one browser; until its cause is found a failure is
-    // retried, and a test that fails every try still fails the run.
-    retry: 2,
     browser: {
       enabled: true,
       headless: true,

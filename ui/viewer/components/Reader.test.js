@@ -76,6 +76,21 @@ describe('Reader', () => {
     expect(reader.instance.capture()).toMatchObject({ page: 6, mode: 'single' })
   })
 
+  it('keeps the paging done while the first page is still loading', async () => {
+    const doc = await open(20)
+    let release
+    const firstPageLoaded = new Promise((resolve) => (release = resolve))
+    const slow = { ...doc, pdf: { numPages: 20, getPage: (page) => firstPageLoaded.then(() => doc.pdf.getPage(page)) } }
+    const reader = mount(Reader, { doc: slow, initial: { page: 2, offset: 0.4 } }, { width: 900, height: 700 })
+    mounted.push(reader)
+    await reader.instance.goToPage(5)
+    expect(reader.instance.capture()).toMatchObject({ page: 5, offset: 0 })
+    release()
+    await vi.waitFor(() => expect(reader.named('onPosition').length).toBeGreaterThan(0))
+    expect(lastPosition(reader)).toMatchObject({ page: 5 })
+    expect(lastPosition(reader).offset).toBeCloseTo(0, 2)
+  })
+
   it('starts at the initial position and captures it again', async () => {
     const doc = await open(20)
     const reader = await mountReader(doc, { page: 7, offset: 0.5, fit: '', scale: 0.8, mode: 'continuous' })
