@@ -15,6 +15,7 @@ export { runningVersion }
 
 const FIRST_CHECK_MS = 2000
 const CHECK_EVERY_MS = 60000
+// Held like the host's own failures: in Chinese, translated when shown.
 export const desktopOnly = '请在 Windows 桌面版使用此功能。'
 
 export function createUpdates() {
@@ -140,7 +141,7 @@ export function createUpdates() {
 
   return {
     period, lastSuccess, lastAttempt, available, status, failure, installRunning, progress, statusLine,
-    checkNow, checkAutomatically, startSchedule, install,
+    checkNow, startSchedule, install,
   }
 }
 
