@@ -19,6 +19,10 @@ export function desktopHost(files, { waiting = [] } = {}) {
     dialogAnswers: [],
     // Command or dialog name → the error text it is to fail with.
     refusals: {},
+    // Command name → a function of the arguments giving the answer, or a
+    // promise of it that the test settles when it wants. A check for updates
+    // finds nothing newer unless a test says otherwise.
+    answers: { check_online_update: () => null },
     titles: [],
     registered: () => commands.calls.filter((name) => name === 'register_pdf').length,
   }
@@ -29,6 +33,7 @@ async function answer(kind, name, args) {
   current.calls.push({ kind, name, args })
   if (current.refusals[name]) throw new Error(current.refusals[name])
   if (kind === 'ipc' && name === 'take_open_files') return current.waiting.splice(0)
+  if (kind === 'ipc' && current.answers[name]) return current.answers[name](args)
   if (kind === 'ipc' && conversionCommands.has(name)) return null
   if (kind === 'ipc') return current.commands.host(name, args)
   if (name === 'open_dialog' || name === 'save_dialog') return current.dialogAnswers.shift() ?? null
