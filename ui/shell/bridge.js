@@ -112,3 +112,33 @@ export function onCloseRequested(handler) {
 export function onDragDrop(handler) {
   return listen('shell:drag-drop', ({ payload }) => handler(payload))
 }
+
+// The view's own printing gives every sheet one paper size, so the host
+// prints the sheets itself, each at its page's size. While a print waits
+// for its dialog, the host reads them here: `printSheets()` gives the JSON
+// list of { page, width, height } (points), `printSheetImage(index)` one
+// sheet's PNG in base64.
+let printSheets = []
+
+function base64Of(blob) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader()
+    reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1))
+    reader.onerror = () => reject(reader.error)
+    reader.readAsDataURL(blob)
+  })
+}
+
+if (host) {
+  host.printSheets = () => JSON.stringify(printSheets.map(({ page, width, height }) => ({ page, width, height })))
+  host.printSheetImage = (index) => base64Of(printSheets[index].blob)
+}
+
+// `sheets`: [{ page, width, height, blob }]. Returns the function that
+// withdraws them.
+export function offerPrintSheets(sheets) {
+  printSheets = sheets
+  return () => {
+    if (printSheets === sheets) printSheets = []
+  }
+}
