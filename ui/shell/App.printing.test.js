@@ -1,7 +1,7 @@
 // Printing and page-image copy from the shell's app bar, in a real browser
-// engine, with the host's side played from memory. The headless test browser
-// cannot show a print dialog: window.print is replaced by a stand-in that
-// records the print and closes like the dialog, with "afterprint".
+// engine, with the host's side played from memory: inside the desktop
+// program the host prints the sheets, so the browser's own print must never
+// be called.
 import { desktopHost } from './test-support/desktopHost.js'
 import { createApp } from 'vue'
 import { commands, userEvent } from 'vitest/browser'
@@ -16,11 +16,13 @@ const realPrint = window.print
 let files
 let app
 let root
-let printed
+let host
+let browserPrints
 
 beforeAll(async () => {
   files = {
     '/d/a4.pdf': makePdf({ pages: 3, size: [595, 842] }),
+    '/d/mixed.pdf': makePdf({ pages: [{ size: [842, 595] }, { size: [595, 842] }, { size: [595, 842] }] }),
     '/d/posters.pdf': makePdf({ pages: 10, size: [2384, 3370] }),
     '/d/no-print.pdf': await corpusFile('encrypted-ownerpw-rc4-novapdf.pdf'),
     '/d/no-copy.pdf': await corpusFile('encrypted-ownerpw-rc4-40bit.pdf'),
@@ -29,14 +31,14 @@ beforeAll(async () => {
 
 async function start(path) {
   localStorage.clear()
-  desktopHost(files, { waiting: [path] })
-  printed = []
+  host = desktopHost(files, { waiting: [path] })
+  host.seen = () => ({
+    pages: [...document.querySelectorAll('#print-document > section')].map((section) => section.dataset.sourcePage),
+    overlay: root.querySelector('.print-progress')?.textContent.trim(),
+  })
+  browserPrints = 0
   window.print = () => {
-    printed.push({
-      pages: [...document.querySelectorAll('#print-document > section')].map((section) => section.dataset.sourcePage),
-      overlay: root.querySelector('.print-progress')?.textContent.trim(),
-    })
-    setTimeout(() => window.dispatchEvent(new Event('afterprint')))
+    browserPrints += 1
   }
   root = document.createElement('div')
   document.body.append(root)
@@ -59,22 +61,42 @@ const toast = () => root.querySelector('[role="alert"]')?.textContent.trim() ?? 
 const pressPrintShortcut = () => userEvent.keyboard('{Control>}p{/Control}')
 
 describe('printing from the shell', () => {
-  it('offers the print button with its shortcut and prints the chosen pages with progress', async () => {
-    await start('/d/a4.pdf')
+  it('offers the print button with its shortcut and has the host print each page on its own sheet', async () => {
+    await start('/d/mixed.pdf')
     expect(printButton().title).toBe('打印 (Ctrl+P)')
     expect(printButton().disabled).toBe(false)
     await pressPrintShortcut()
     await poll(() => dialogButton('继续打印')).toBeTruthy()
     expect(printButton().disabled).toBe(true)
     expect(document.querySelector('dialog').textContent).toContain('当前页 · 1')
-    await userEvent.click([...document.querySelectorAll('dialog label')].find((label) => label.textContent.includes('全部页面')))
+    await userEvent.click([...document.querySelectorAll('dialog label')].find((label) => label.textContent.includes('指定页面')))
+    await userEvent.fill(document.querySelector('dialog input[type="text"]'), '1-2')
     await userEvent.click(dialogButton('继续打印'))
-    await poll(() => printed.length).toBe(1)
-    expect(printed[0]).toEqual({ pages: ['1', '2', '3'], overlay: '正在准备打印 3 / 3取消' })
+    await poll(() => host.prints.length).toBe(1)
+    const [{ sheets, seen }] = host.prints
+    expect(seen).toEqual({ pages: ['1', '2'], overlay: '正在准备打印 2 / 2取消' })
+    const pixels = await Promise.all(sheets.map(async ({ png }) => {
+      const bitmap = await createImageBitmap(png)
+      return [bitmap.width, bitmap.height]
+    }))
+    expect(sheets.map(({ width, height }) => [width, height])).toEqual([[842, 595], [595, 842]])
+    expect(pixels).toEqual([[1684, 1190], [1190, 1684]])
     await poll(() => printButton().disabled).toBe(false)
+    expect(browserPrints).toBe(0)
     expect(document.getElementById('print-document')).toBeNull()
     expect(root.querySelector('.print-progress')).toBeNull()
     expect(toast()).toBeNull()
+  })
+
+  it('shows the host\'s failure to print as it is', async () => {
+    await start('/d/a4.pdf')
+    host.refusals.print = '打印失败。'
+    printButton().click()
+    await poll(() => dialogButton('继续打印')).toBeTruthy()
+    await userEvent.click(dialogButton('继续打印'))
+    await poll(toast).toBe('打印失败。')
+    expect(document.getElementById('print-document')).toBeNull()
+    expect(printButton().disabled).toBe(false)
   })
 
   it('cancels while preparing without a message and without printing', async () => {
@@ -87,7 +109,7 @@ describe('printing from the shell', () => {
     button('取消').click()
     await poll(() => root.querySelector('.print-progress')).toBeNull()
     expect(document.getElementById('print-document')).toBeNull()
-    expect(printed).toEqual([])
+    expect(host.prints).toEqual([])
     expect(toast()).toBeNull()
     expect(printButton().disabled).toBe(false)
   })
@@ -98,7 +120,7 @@ describe('printing from the shell', () => {
     await poll(() => dialogButton('继续打印')).toBeTruthy()
     await userEvent.click(dialogButton('继续打印'))
     await poll(toast).toBe('此 PDF 不允许打印。')
-    expect(printed).toEqual([])
+    expect(host.prints).toEqual([])
     language.value = 'en'
     await poll(toast).toBe('This PDF does not allow printing.')
   })

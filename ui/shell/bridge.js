@@ -21,13 +21,9 @@ export function errorText(error) {
 
 export class HostUnavailableError extends Error {}
 
-async function post(path, args) {
+async function post(path, body, contentType = 'application/json') {
   if (!inHost) throw new HostUnavailableError('desktop host is not available')
-  const response = await fetch(path, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(args ?? {}),
-  })
+  const response = await fetch(path, { method: 'POST', headers: { 'Content-Type': contentType }, body })
   if (!response.ok) throw new Error(await response.text())
   const type = response.headers.get('Content-Type') ?? ''
   if (type.startsWith('application/octet-stream')) return new Uint8Array(await response.arrayBuffer())
@@ -38,12 +34,12 @@ async function post(path, args) {
 // (a Uint8Array for read_pdf_chunk); rejects with an Error whose message is the
 // host's text.
 export function invoke(command, args = {}) {
-  return post(`/ipc/${encodeURIComponent(command)}`, args)
+  return post(`/ipc/${encodeURIComponent(command)}`, JSON.stringify(args ?? {}))
 }
 
 // Asks the desktop shell for one of its operations (dialogs, title, close).
 function shell(operation, args = {}) {
-  return post(`/shell/${operation}`, args)
+  return post(`/shell/${operation}`, JSON.stringify(args))
 }
 
 const listeners = new Map()
@@ -113,32 +109,15 @@ export function onDragDrop(handler) {
   return listen('shell:drag-drop', ({ payload }) => handler(payload))
 }
 
-// The view's own printing gives every sheet one paper size, so the host
-// prints the sheets itself, each at its page's size. While a print waits
-// for its dialog, the host reads them here: `printSheets()` gives the JSON
-// list of { page, width, height } (points), `printSheetImage(index)` one
-// sheet's PNG in base64.
-let printSheets = []
-
-function base64Of(blob) {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader()
-    reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1))
-    reader.onerror = () => reject(reader.error)
-    reader.readAsDataURL(blob)
-  })
-}
-
-if (host) {
-  host.printSheets = () => JSON.stringify(printSheets.map(({ page, width, height }) => ({ page, width, height })))
-  host.printSheetImage = (index) => base64Of(printSheets[index].blob)
-}
-
-// `sheets`: [{ page, width, height, blob }]. Returns the function that
-// withdraws them.
-export function offerPrintSheets(sheets) {
-  printSheets = sheets
-  return () => {
-    if (printSheets === sheets) printSheets = []
-  }
+// The view's own printing gives every sheet one paper size (and a view that
+// a test driver controls does not print at all), so the host prints the
+// sheets itself, each on paper of its page's size. `sheets`: [{ width,
+// height (points), blob (PNG) }], sent as one line of JSON naming them and
+// then the images back to back. Resolves once the print dialog has closed.
+export async function printOnHost(sheets) {
+  const head = JSON.stringify({ sheets: sheets.map(({ width, height, blob }) => ({ width, height, bytes: blob.size })) })
+  const request = new Blob([head, '\n', ...sheets.map(({ blob }) => blob)])
+  // The view fails a request to its custom scheme whose body is a Blob; the
+  // bytes themselves pass.
+  return post('/shell/print', await request.arrayBuffer(), 'application/octet-stream')
 }

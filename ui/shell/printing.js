@@ -1,9 +1,9 @@
-// Printing chosen pages through the browser view's own print function: each
-// page becomes a PNG image on a sheet of exactly the page's size (a named
-// page per sheet), and the print document with its style sheet lives only
-// until the print dialog has closed.
+// Printing chosen pages: each page becomes a PNG image on a sheet of exactly
+// the page's size (a named page per sheet), and the print document with its
+// style sheet lives only until the print dialog has closed. A plain browser
+// prints the print document itself; the host prints the same sheets.
 import { renderPageImage } from '../viewer/pageImage.js'
-import { offerPrintSheets } from './bridge.js'
+import { errorText, inHost, printOnHost } from './bridge.js'
 import { textPair } from './i18n.js'
 import { printAllowed } from './pagePermissions.js'
 
@@ -29,8 +29,8 @@ function printSheet(sheetStyle, page, { width, height }, image) {
   return section
 }
 
-// Resolves when the print dialog has closed.
-function printAndWait() {
+// The browser's own print; resolves when its dialog has closed.
+function printInBrowser() {
   const { promise, resolve } = Promise.withResolvers()
   window.addEventListener('afterprint', resolve, { once: true })
   try {
@@ -40,6 +40,15 @@ function printAndWait() {
     throw error
   }
   return promise
+}
+
+// A host failure travels as its plain text, the form in which it is shown.
+async function printWithHost(sheets) {
+  try {
+    await printOnHost(sheets)
+  } catch (error) {
+    throw errorText(error)
+  }
 }
 
 // `pages`: ascending page numbers. `onProgress(count)` hears of every page
@@ -54,7 +63,6 @@ export async function printPages(pdf, pages, signal, onProgress) {
   document.head.append(style)
   const urls = []
   const sheets = []
-  let withdrawSheets = () => {}
   try {
     for (const [index, page] of pages.entries()) {
       signal.throwIfAborted()
@@ -63,13 +71,12 @@ export async function printPages(pdf, pages, signal, onProgress) {
       const url = URL.createObjectURL(image.blob)
       urls.push(url)
       container.append(printSheet(style.sheet, page, image, await decodedImage(url)))
-      sheets.push({ page, ...image })
+      sheets.push(image)
     }
     signal.throwIfAborted()
-    withdrawSheets = offerPrintSheets(sheets)
-    await printAndWait()
+    if (inHost) await printWithHost(sheets)
+    else await printInBrowser()
   } finally {
-    withdrawSheets()
     container.remove()
     style.remove()
     for (const url of urls) URL.revokeObjectURL(url)

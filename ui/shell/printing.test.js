@@ -1,8 +1,7 @@
-// Printing in a real browser engine. The headless test browser cannot show
-// a print dialog, so each test puts a stand-in in place of window.print: it
-// records what the print would see and closes like the dialog, with
-// "afterprint". The host's side of the bridge is the test's too.
-import './test-support/desktopHost.js'
+// Printing in a plain browser, in a real browser engine. The headless test
+// browser cannot show a print dialog, so each test puts a stand-in in place
+// of window.print: it records what the print would see and closes like the
+// dialog, with "afterprint".
 import '../styles/app.css'
 import { commands } from 'vitest/browser'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
@@ -56,10 +55,9 @@ async function leftovers() {
     container: document.getElementById('print-document'),
     pageRules: [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules]).filter((rule) => rule instanceof CSSPageRule).length,
     revoked: (await Promise.all(madeUrls.map(revoked))).every(Boolean),
-    hostSheets: window.__vexaHost.printSheets(),
   }
 }
-const nothingLeft = { container: null, pageRules: 0, revoked: true, hostSheets: '[]' }
+const nothingLeft = { container: null, pageRules: 0, revoked: true }
 
 describe('printing', () => {
   it('lays out one sheet per page at its own size, alone in print media, then removes it all', async () => {
@@ -87,8 +85,6 @@ describe('printing', () => {
           }
         }),
         screenContentShown: getComputedStyle(screenContent).display !== 'none',
-        hostSheets: JSON.parse(window.__vexaHost.printSheets()),
-        hostImage: await createImageBitmap(new Blob([Uint8Array.fromBase64(await window.__vexaHost.printSheetImage(0))])),
       }
     })
     const progress = []
@@ -109,10 +105,6 @@ describe('printing', () => {
       { page: '3', named: 'sheet3', box: [667, 400], imageFills: true, pixels: [1000, 600] },
     ])
     expect(seen.screenContentShown).toBe(false)
-    expect(seen.hostSheets).toEqual([
-      { page: 1, width: 842, height: 595 }, { page: 2, width: 595, height: 842 }, { page: 3, width: 500, height: 300 },
-    ])
-    expect([seen.hostImage.width, seen.hostImage.height]).toEqual([1684, 1190])
     expect(await leftovers()).toEqual(nothingLeft)
   })
 
