@@ -142,6 +142,20 @@ describe('copying the page image', () => {
     await poll(notice, 6000).toBeNull()
   })
 
+  it('names a missing clipboard', async () => {
+    await start('/d/a4.pdf')
+    // A browser without the asynchronous clipboard cannot be had here; its
+    // absence is played by hiding the clipboard for this test.
+    const clipboard = Object.getOwnPropertyDescriptor(Navigator.prototype, 'clipboard')
+    Object.defineProperty(Navigator.prototype, 'clipboard', { configurable: true, get: () => undefined })
+    try {
+      await userEvent.click(button('复制当前页为图片'))
+      await poll(toast).toBe('系统剪贴板不可用，请使用“导出当前页”。')
+    } finally {
+      Object.defineProperty(Navigator.prototype, 'clipboard', clipboard)
+    }
+  })
+
   it('shows the refusal of a document that forbids copying', async () => {
     await commands.grantClipboard()
     await start('/d/no-copy.pdf')
