@@ -6,6 +6,7 @@ import { extname, join, normalize, resolve } from 'node:path'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import { playwright } from '@vitest/browser-playwright'
+import { browserCommands } from './ui/shell/test-support/browserCommands.js'
 
 const pdfjsRoot = resolve(import.meta.dirname, 'node_modules/pdfjs-dist')
 const pdfjsResources = ['cmaps', 'standard_fonts', 'wasm']
@@ -83,6 +84,7 @@ export default defineConfig(({ mode }) => ({
         },
       }),
       instances: [{ browser: 'chromium' }],
+      commands: browserCommands,
     },
   },
 }))

@@ -1,6 +1,9 @@
 #include "platform/desktop_app.h"
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +16,8 @@
 #include "platform/file_drops.h"
 #include "platform/page_files.h"
 #include "platform/paths.h"
+#include "platform/print_request.h"
+#include "platform/sheet_printing.h"
 
 namespace vexa_pdf_reader::platform {
 namespace {
@@ -114,6 +119,7 @@ struct DesktopApp::Impl {
   guint close_timeout = 0;
   int exit_code = 0;
   bool automation = false;
+  std::unique_ptr<SheetPrinter> printer;
 
   explicit Impl(const CommandBridge& bridge) : bridge(bridge) {}
 
@@ -168,6 +174,7 @@ struct DesktopApp::Impl {
   }
 
   void run_shell_operation(WebKitURISchemeRequest* request, const std::string& operation) {
+    if (operation == "print") return print_sheets(request);
     const nlohmann::json options = nlohmann::json::parse(request_body(request), nullptr, false);
     if (!options.is_object()) return respond_text(request, 400, "invalid shell request");
     if (operation == "ready") {
@@ -199,6 +206,22 @@ struct DesktopApp::Impl {
       return;
     }
     respond_text(request, 404, "unknown shell operation");
+  }
+
+  // Answered once the print dialog has closed and the sheets are printed.
+  void print_sheets(WebKitURISchemeRequest* request) {
+    std::string body = request_body(request);
+    auto sheets = parse_print_request(body);
+    if (!sheets) return respond_text(request, 400, "invalid print request");
+    g_object_ref(request);
+    printer->print(GTK_WINDOW(window), std::move(body), std::move(*sheets), [request](std::optional<std::string> failure) {
+      if (failure) {
+        respond_text(request, 400, *failure);
+      } else {
+        respond_reply(request, Reply::ok());
+      }
+      g_object_unref(request);
+    });
   }
 
   void send_event(const std::string& event, const nlohmann::json& payload) {
@@ -319,6 +342,13 @@ struct DesktopApp::Impl {
     attach_file_drops(GTK_WIDGET(view), [this](nlohmann::json notification) {
       send_event("shell:drag-drop", notification);
     });
+    std::optional<std::string> print_export;
+#ifdef VEXA_TEST_AUTOMATION
+    // No driver can work the system's print dialog: when the driver started
+    // the program, prints may go straight into a PDF file instead.
+    if (const char* path = std::getenv("VEXA_TEST_PRINT_EXPORT"); automation && path && *path) print_export = path;
+#endif
+    printer = std::make_unique<SheetPrinter>(std::move(print_export));
     return true;
   }
 };

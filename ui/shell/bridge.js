@@ -21,13 +21,9 @@ export function errorText(error) {
 
 export class HostUnavailableError extends Error {}
 
-async function post(path, args) {
+async function post(path, body, contentType = 'application/json') {
   if (!inHost) throw new HostUnavailableError('desktop host is not available')
-  const response = await fetch(path, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(args ?? {}),
-  })
+  const response = await fetch(path, { method: 'POST', headers: { 'Content-Type': contentType }, body })
   if (!response.ok) throw new Error(await response.text())
   const type = response.headers.get('Content-Type') ?? ''
   if (type.startsWith('application/octet-stream')) return new Uint8Array(await response.arrayBuffer())
@@ -38,12 +34,12 @@ async function post(path, args) {
 // (a Uint8Array for read_pdf_chunk); rejects with an Error whose message is the
 // host's text.
 export function invoke(command, args = {}) {
-  return post(`/ipc/${encodeURIComponent(command)}`, args)
+  return post(`/ipc/${encodeURIComponent(command)}`, JSON.stringify(args ?? {}))
 }
 
 // Asks the desktop shell for one of its operations (dialogs, title, close).
 function shell(operation, args = {}) {
-  return post(`/shell/${operation}`, args)
+  return post(`/shell/${operation}`, JSON.stringify(args))
 }
 
 const listeners = new Map()
@@ -111,4 +107,17 @@ export function onCloseRequested(handler) {
 // Files dragged over the view: `{ type: 'enter'|'over'|'drop'|'leave', paths, position }`.
 export function onDragDrop(handler) {
   return listen('shell:drag-drop', ({ payload }) => handler(payload))
+}
+
+// The view's own printing gives every sheet one paper size (and a view that
+// a test driver controls does not print at all), so the host prints the
+// sheets itself, each on paper of its page's size. `sheets`: [{ width,
+// height (points), blob (PNG) }], sent as one line of JSON naming them and
+// then the images back to back. Resolves once the print dialog has closed.
+export async function printOnHost(sheets) {
+  const head = JSON.stringify({ sheets: sheets.map(({ width, height, blob }) => ({ width, height, bytes: blob.size })) })
+  const request = new Blob([head, '\n', ...sheets.map(({ blob }) => blob)])
+  // The view fails a request to its custom scheme whose body is a Blob; the
+  // bytes themselves pass.
+  return post('/shell/print', await request.arrayBuffer(), 'application/octet-stream')
 }

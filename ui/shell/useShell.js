@@ -282,7 +282,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
   return {
     mode, slots, activeSlot, activeDoc, recent, errorText, notice, position, initialPosition, opening, ready,
     settingsOpen, work, busy,
-    save, flush, onPosition, activate, changeMode, enqueue, queueOpen, drain, restoreSlots, begin, selectSlot,
+    save, capture, flush, onPosition, activate, changeMode, enqueue, queueOpen, drain, restoreSlots, begin, selectSlot,
     closeSlot, removeHistory, stop, closeAll,
     onActivate: (hook) => activateHooks.push(hook),
     onModeChange: (hook) => modeHooks.push(hook),

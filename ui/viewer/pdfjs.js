@@ -6,6 +6,7 @@ import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url'
 export {
   getDocument,
   PasswordResponses,
+  PermissionFlag,
   PDFDataRangeTransport,
   RenderingCancelledException,
   TextLayer,

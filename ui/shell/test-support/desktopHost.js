@@ -24,6 +24,10 @@ export function desktopHost(files, { waiting = [] } = {}) {
     // finds nothing newer unless a test says otherwise.
     answers: { check_online_update: () => null },
     titles: [],
+    // Each print the page asked for: its sheets { width, height, png }, and
+    // `seen()`'s answer at that moment.
+    prints: [],
+    seen: () => null,
     registered: () => commands.calls.filter((name) => name === 'register_pdf').length,
   }
   return current
@@ -38,7 +42,21 @@ async function answer(kind, name, args) {
   if (kind === 'ipc') return current.commands.host(name, args)
   if (name === 'open_dialog' || name === 'save_dialog') return current.dialogAnswers.shift() ?? null
   if (name === 'set_title') current.titles.push(args.title)
+  if (name === 'print') current.prints.push({ sheets: args.sheets, seen: current.seen() })
   return null
+}
+
+// A print request: one line of JSON naming the sheets, then their PNGs.
+function printRequest(body) {
+  const bytes = new Uint8Array(body)
+  const lineEnd = bytes.indexOf(10)
+  const { sheets } = JSON.parse(new TextDecoder().decode(bytes.subarray(0, lineEnd)))
+  let offset = lineEnd + 1
+  return sheets.map(({ width, height, bytes: length }) => {
+    const png = new Blob([bytes.subarray(offset, offset + length)], { type: 'image/png' })
+    offset += length
+    return { width, height, png }
+  })
 }
 
 window.fetch = async (input, init) => {
@@ -46,7 +64,8 @@ window.fetch = async (input, init) => {
   const route = url.pathname.match(/^\/(ipc|shell)\/([a-z_]+)$/)
   if (!route || !current) return realFetch(input, init)
   try {
-    const result = await answer(route[1], route[2], JSON.parse(init.body))
+    const args = route[2] === 'print' ? { sheets: printRequest(init.body) } : JSON.parse(init.body)
+    const result = await answer(route[1], route[2], args)
     if (result instanceof Uint8Array) {
       return new Response(result, { headers: { 'Content-Type': 'application/octet-stream' } })
     }
