@@ -27,6 +27,7 @@ function deferred() {
 
 let host
 let stops = []
+let instances = []
 function storeRecord(fields) {
   localStorage.setItem('vexa-software-updates', JSON.stringify({ installed: runningVersion, ...fields }))
 }
@@ -35,6 +36,7 @@ const checks = () => host.calls.filter((call) => call.name === 'check_online_upd
 const called = (name) => host.calls.some((call) => call.name === name)
 function scheduled(updates) {
   stops.push(updates.startSchedule())
+  instances.push(updates)
   return updates
 }
 
@@ -44,8 +46,12 @@ beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] })
   vi.setSystemTime(start)
 })
-afterEach(() => {
+// A check still answering when its test ends would store its record in the
+// next test's storage.
+afterEach(async () => {
   for (const stop of stops.splice(0)) stop()
+  await until(() => instances.every((updates) => updates.status.value !== 'checking'))
+  instances = []
   vi.useRealTimers()
 })
 
