@@ -14,6 +14,7 @@
 #include "main/pdf_paths.h"
 #include "platform/desktop.h"
 #include "platform/desktop_app.h"
+#include "platform/http.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "platform/worker_pool.h"
@@ -72,6 +73,8 @@ int run(int argc, char** argv) {
   // The window has closed: a running conversion is stopped and its unfinished
   // output removed before the process ends.
   conversions.end_for_exit();
+  // The worker pool waits for its tasks; an update check must not hold the exit.
+  platform::abandon_release_transfers();
   return exit_code;
 }
 

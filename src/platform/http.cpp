@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -22,6 +23,8 @@ constexpr long kMaxRedirects = 10;
 // The write callback pauses the transfer once this much is waiting to be read,
 // so memory stays bounded however fast the server sends.
 constexpr std::size_t kBufferedLimit = 256 * 1024;
+
+std::atomic<bool> abandoned{false};
 
 void init_curl_once() {
   static std::once_flag once;
@@ -100,6 +103,11 @@ struct ReleaseResponse::Transfer {
   template <class Ready>
   void pump(Ready ready) {
     while (!ready() && !done) {
+      if (abandoned.load()) {
+        done = true;
+        result = CURLE_ABORTED_BY_CALLBACK;
+        return;
+      }
       int running = 0;
       if (curl_multi_perform(multi, &running) != CURLM_OK) {
         done = true;
@@ -121,6 +129,8 @@ struct ReleaseResponse::Transfer {
     }
   }
 };
+
+void abandon_release_transfers() { abandoned.store(true); }
 
 ReleaseResponse::ReleaseResponse(std::unique_ptr<Transfer> transfer) : transfer_(std::move(transfer)) {}
 ReleaseResponse::ReleaseResponse(ReleaseResponse&&) noexcept = default;

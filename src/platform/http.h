@@ -57,4 +57,9 @@ class ReleaseResponse {
 std::expected<ReleaseResponse, std::string> fetch_release(const ReleaseFeed& feed, std::string_view sub_path,
                                                           const std::string& user_agent);
 
+// Ends every running and later transfer within about a second, as failures.
+// For the program's exit: an automatic check on a slow network would
+// otherwise keep the closing process alive for the network's time-outs.
+void abandon_release_transfers();
+
 }  // namespace vexa_pdf_reader::platform
