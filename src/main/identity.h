@@ -5,7 +5,7 @@ namespace vexa_pdf_reader::identity {
 
 inline constexpr const char* kProductName = "VexaPDF阅读器";
 inline constexpr const char* kPackageName = "vexa-pdf-reader";
-inline constexpr const char* kVersion = "1.0.1";
+inline constexpr const char* kVersion = VEXA_VERSION;  // from package.json, through the build
 inline constexpr const char* kIdentifier = "com.vexa.pdfreader";
 inline constexpr const char* kStartFailure = "无法启动VexaPDF阅读器";
 
