@@ -8,7 +8,10 @@ build="$root/build-test"
 logs="$build/test-logs"
 "$root/tools/install-deps.sh" || exit 1
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_BUILD_TESTS=ON -DVEXA_TEST_AUTOMATION=ON >/dev/null || exit 1
+# The program checks its release feed shortly after it starts; the test build
+# names a feed on this machine so that test runs never ask the public one.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_BUILD_TESTS=ON -DVEXA_TEST_AUTOMATION=ON \
+  -DVEXA_UPDATE_FEED_HOST=localhost >/dev/null || exit 1
 cmake --build "$build" -j"$(nproc)" || exit 1
 mkdir -p "$logs"
 
