@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace vexa {
 namespace {
@@ -39,7 +40,11 @@ std::string encode_png(const RasterView& raster, unsigned dpi) {
     throw std::runtime_error("PNG encoding failed");
   }
   png_set_write_fn(png, &out, append_png_bytes, no_flush);
+  // Rendered pages are mostly runs of paper colour; matching only runs
+  // (zlib's RLE strategy) finds those as well as a full search does and
+  // skips the search through repeated glyph shapes.
   png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(raster.width), static_cast<png_uint_32>(raster.height), 8,
                raster.components == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,

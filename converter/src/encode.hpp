@@ -16,10 +16,12 @@ struct RasterView {
   std::ptrdiff_t stride;
 };
 
-// PNG with zlib level 1 and no row filters: deflate is half an export's
-// time, and on rendered pages level 1 is about a quarter faster than level 3
-// for files 3% larger, still well under the usual tools' sizes; row filters
-// cost time and, on anti-aliased text, bytes.
+// PNG with zlib's run-length strategy and no row filters: deflate is half
+// an export's time, and on rendered pages matching runs alone is a quarter
+// faster than level 1's search for files about a quarter larger, still well
+// under the usual tools' sizes; row filters cost time and, on anti-aliased
+// text, bytes. (libdeflate is slower here: it indexes every byte of the
+// long runs of paper.)
 std::string encode_png(const RasterView& raster, unsigned dpi);
 std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality);
 
