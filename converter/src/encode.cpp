@@ -1,8 +1,12 @@
 #include "encode.hpp"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -70,42 +74,79 @@ struct JpegError {
 
 void jpeg_quiet(j_common_ptr) {}
 
-}  // namespace
+// Grey rasters go to the compressor as raw samples: its colour conversion
+// from grey to grey copies a sample at a time, longer than the transform
+// and the entropy coding of the same rows. Raw data comes in whole blocks
+// of DCTSIZE rows of a width rounded up to DCTSIZE; `block` holds one, and
+// the margins repeat the last column and row, which costs the fewest bits.
+void write_grey_rows(jpeg_compress_struct& cinfo, const RasterView& raster, std::span<JSAMPLE> block) {
+  const std::size_t width = static_cast<std::size_t>(raster.width);
+  const std::size_t padded = block.size() / DCTSIZE;
+  JSAMPROW rows[DCTSIZE];
+  for (std::size_t i = 0; i < DCTSIZE; ++i) rows[i] = block.data() + i * padded;
+  JSAMPARRAY component = rows;
+  for (int top = 0; top < raster.height; top += DCTSIZE) {
+    for (int i = 0; i < DCTSIZE; ++i) {
+      const std::uint8_t* from = raster.samples + std::min(top + i, raster.height - 1) * raster.stride;
+      std::memcpy(rows[i], from, width);
+      std::memset(rows[i] + width, from[width - 1], padded - width);
+    }
+    jpeg_write_raw_data(&cinfo, &component, DCTSIZE);
+  }
+}
 
-std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality) {
+// libjpeg reports errors by longjmp, so this frame holds no C++ objects
+// that a jump would skip; the caller owns every buffer. The compressed
+// bytes land in `*buffer`, to be freed with free(). False on failure.
+bool compress_jpeg(const RasterView& raster, unsigned dpi, int quality, std::span<JSAMPLE> block,
+                   unsigned char** buffer, unsigned long* size) {
   jpeg_compress_struct cinfo;
   JpegError error;
   cinfo.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = jpeg_fail;
   error.manager.output_message = jpeg_quiet;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
   if (setjmp(error.jump)) {
     jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    throw std::runtime_error("JPEG encoding failed");
+    return false;
   }
+  const bool grey = raster.components == 1;
   jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &buffer, &size);
+  jpeg_mem_dest(&cinfo, buffer, size);
   cinfo.image_width = static_cast<JDIMENSION>(raster.width);
   cinfo.image_height = static_cast<JDIMENSION>(raster.height);
   cinfo.input_components = raster.components;
-  cinfo.in_color_space = raster.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   cinfo.density_unit = 1;
   cinfo.X_density = cinfo.Y_density = static_cast<UINT16>(dpi);
   cinfo.dct_method = JDCT_IFAST;
+  cinfo.raw_data_in = grey;
   jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    auto* row = const_cast<JSAMPROW>(raster.samples + cinfo.next_scanline * raster.stride);
-    jpeg_write_scanlines(&cinfo, &row, 1);
+  if (grey) {
+    write_grey_rows(cinfo, raster, block);
+  } else {
+    while (cinfo.next_scanline < cinfo.image_height) {
+      auto* row = const_cast<JSAMPROW>(raster.samples + cinfo.next_scanline * raster.stride);
+      jpeg_write_scanlines(&cinfo, &row, 1);
+    }
   }
   jpeg_finish_compress(&cinfo);
-  std::string out(reinterpret_cast<const char*>(buffer), size);
   jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return out;
+  return true;
+}
+
+}  // namespace
+
+std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality) {
+  const std::size_t padded_width = (static_cast<std::size_t>(raster.width) + DCTSIZE - 1) / DCTSIZE * DCTSIZE;
+  std::vector<JSAMPLE> block(raster.components == 1 ? padded_width * DCTSIZE : 0);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  bool compressed = compress_jpeg(raster, dpi, quality, block, &buffer, &size);
+  std::unique_ptr<unsigned char, decltype(&std::free)> owned(buffer, std::free);
+  if (!compressed) throw std::runtime_error("JPEG encoding failed");
+  return std::string(reinterpret_cast<const char*>(buffer), size);
 }
 
 bool fold_to_grey(std::uint8_t* samples, int width, int height, std::ptrdiff_t stride) {

@@ -5,13 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 
+#include "encode.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"
 #include "support.hpp"
@@ -126,6 +130,68 @@ TEST(PageImage, NeutralPagesWithColourImagesBecomeGreyWithTheSamePixels) {
     std::vector<std::uint8_t> decoded = decode_png_rgb(png);
     ASSERT_FALSE(decoded.empty()) << "page " << c.page;
     EXPECT_TRUE(decoded == reference_rgb(document, static_cast<int>(c.page) - 1, 150.0f / 72.0f)) << "page " << c.page;
+  }
+}
+
+struct DecodedJpeg {
+  int width = 0, height = 0, components = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+DecodedJpeg decode_jpeg(const std::string& bytes) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  jpeg_read_header(&cinfo, TRUE);
+  jpeg_start_decompress(&cinfo);
+  DecodedJpeg out{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                  cinfo.output_components, {}};
+  const std::size_t row = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.components);
+  out.pixels.resize(row * static_cast<std::size_t>(out.height));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW line = out.pixels.data() + cinfo.output_scanline * row;
+    jpeg_read_scanlines(&cinfo, &line, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return out;
+}
+
+// JPEG blocks are 8 × 8 pixels; a window of text whose size is no multiple
+// of 8 shows whether the partial blocks at the right and bottom edges keep
+// their pixels, in grey and in colour.
+TEST(JpegEncoder, KeepsTheLastRowAndColumnOfAnyWidth) {
+  mu::Context context;
+  mu::Document document(context, test::corpus("latin-paper-tracemonkey.pdf"), "");
+  fz_context* ctx = document.ctx();
+  mu::Page page(ctx, mu::load_page(document, 0));
+  for (fz_colorspace* space : {fz_device_gray(ctx), fz_device_rgb(ctx)}) {
+    fz_pixmap* raw = nullptr;
+    mu::guarded(ctx, [&] { raw = fz_new_pixmap_from_page(ctx, page.get(), fz_scale(2, 2), space, 0); });
+    mu::Pixmap pixmap(ctx, raw);
+    const int n = fz_pixmap_components(ctx, raw);
+    const std::ptrdiff_t stride = fz_pixmap_stride(ctx, raw);
+    // Body text of the first column, ending inside lines and letters.
+    const int left = 150, top = 300, width = 501, height = 203;
+    const std::uint8_t* origin = fz_pixmap_samples(ctx, raw) + top * stride + left * n;
+    DecodedJpeg decoded = decode_jpeg(encode_jpeg({origin, width, height, n, stride}, 150, 85));
+    ASSERT_EQ(decoded.width, width);
+    ASSERT_EQ(decoded.height, height);
+    ASSERT_EQ(decoded.components, n);
+    auto error = [&](int x0, int y0, int x1, int y1) {
+      double sum = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < n; ++c)
+            sum += std::abs(int{origin[y * stride + x * n + c]} -
+                            int{decoded.pixels[(static_cast<std::size_t>(y) * width + x) * n + c]});
+      return sum / ((x1 - x0) * (y1 - y0) * n);
+    };
+    EXPECT_LT(error(0, 0, width, height), 4.0) << n;
+    EXPECT_LT(error(width - 1, 0, width, height), 8.0) << "last column, " << n;
+    EXPECT_LT(error(0, height - 1, width, height), 8.0) << "last row, " << n;
   }
 }
 
