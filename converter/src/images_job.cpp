@@ -1,5 +1,6 @@
 #include "images_job.hpp"
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -33,6 +34,17 @@ struct OpenDocument {
 
 // JPEG is chosen for small files; 85 keeps small text readable.
 constexpr int kJpegQuality = 85;
+
+// Every page allocates and frees the same large blocks: its pixmap (25 MB
+// for a letter page in colour at 300 dpi), decoded images, scaled copies.
+// glibc maps blocks of that size afresh each time and trims freed memory
+// back, and the kernel's faulting and zeroing of those pages is a tenth of
+// an export. Blocks up to the largest threshold it accepts (32 MiB) come
+// from the heap instead, and the heap keeps what it has.
+void keep_freed_memory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
 
 }  // namespace
 
@@ -133,6 +145,7 @@ unsigned worker_count(std::size_t pages) {
 
 json run_images(const Request& request, Reporter& reporter) {
   ImageOptions options = image_options(request);
+  keep_freed_memory();
   // The document opened for planning becomes the first worker's, so a large
   // file is not parsed once more than there are workers.
   OpenDocument first{std::make_unique<mu::Context>(), nullptr};
