@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +11,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <isa-l/igzip_lib.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <zlib.h>
 
 namespace vexa {
 namespace {
@@ -27,14 +28,57 @@ void no_flush(png_structp) {}
 [[noreturn]] void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_quiet(png_structp, png_const_charp) {}
 
+struct Deflated {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size;
+};
+
+// The PNG image data: one zlib stream of the scanlines, each after its
+// filter byte (0: none), compressed in one call by ISA-L's igzip at level 1.
+Deflated deflate_scanlines(const RasterView& raster) {
+  const std::size_t row = static_cast<std::size_t>(raster.width) * static_cast<std::size_t>(raster.components);
+  const std::size_t length = (row + 1) * static_cast<std::size_t>(raster.height);
+  // igzip counts bytes in 32 bits, so the scanlines and their worst-case
+  // output must stay under 4 GiB; a page that large would not fit in
+  // memory twice anyway.
+  if (length > UINT32_MAX / 2) throw std::bad_alloc();
+  auto scanlines = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+  for (int y = 0; y < raster.height; ++y) {
+    std::uint8_t* line = scanlines.get() + static_cast<std::size_t>(y) * (row + 1);
+    line[0] = 0;
+    std::memcpy(line + 1, raster.samples + y * raster.stride, row);
+  }
+  // At worst the data is stored: 5 bytes of block header for each 64 KiB,
+  // with the zlib header and checksum around them.
+  const std::size_t capacity = length + (length / 65535 + 1) * 5 + 64;
+  Deflated out{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0};
+  std::vector<std::uint8_t> level_buffer(ISAL_DEF_LVL1_DEFAULT);
+  isal_zstream stream;
+  isal_deflate_stateless_init(&stream);
+  stream.next_in = scanlines.get();
+  stream.avail_in = static_cast<std::uint32_t>(length);
+  stream.next_out = out.bytes.get();
+  stream.avail_out = static_cast<std::uint32_t>(capacity);
+  stream.level = 1;
+  stream.level_buf = level_buffer.data();
+  stream.level_buf_size = static_cast<std::uint32_t>(level_buffer.size());
+  stream.gzip_flag = IGZIP_ZLIB;
+  stream.end_of_stream = 1;
+  stream.flush = NO_FLUSH;
+  if (isal_deflate_stateless(&stream) != COMP_OK) throw std::runtime_error("PNG encoding failed");
+  out.size = stream.total_out;
+  return out;
+}
+
+// Image data goes out in chunks of this size, far below the format's limit.
+constexpr std::size_t kIdatChunk = std::size_t{1} << 20;
+
 }  // namespace
 
 std::string encode_png(const RasterView& raster, unsigned dpi) {
+  Deflated data = deflate_scanlines(raster);
   std::string out;
-  out.reserve(static_cast<std::size_t>(raster.width) * raster.height / 4);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(raster.height));
-  for (int y = 0; y < raster.height; ++y)
-    rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(raster.samples + y * raster.stride);
+  out.reserve(data.size + data.size / kIdatChunk * 12 + 128);
 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
   if (!png) throw std::bad_alloc();
@@ -44,19 +88,18 @@ std::string encode_png(const RasterView& raster, unsigned dpi) {
     throw std::runtime_error("PNG encoding failed");
   }
   png_set_write_fn(png, &out, append_png_bytes, no_flush);
-  // Rendered pages are mostly runs of paper colour; matching only runs
-  // (zlib's RLE strategy) finds those as well as a full search does and
-  // skips the search through repeated glyph shapes.
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(raster.width), static_cast<png_uint_32>(raster.height), 8,
                raster.components == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   auto per_metre = static_cast<png_uint_32>(dpi / 0.0254 + 0.5);
   png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  // libpng writes the signature and the header chunks, then frames the
+  // compressed data and the end as chunks with their checksums.
+  png_write_info(png, info);
+  for (std::size_t at = 0; at < data.size; at += kIdatChunk)
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), data.bytes.get() + at,
+                    std::min(kIdatChunk, data.size - at));
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
   png_destroy_write_struct(&png, &info);
   return out;
 }
