@@ -384,6 +384,11 @@ TEST(PageWeight, FiguresAndScansWeighMoreThanText) {
   mu::Document scan(context, test::corpus("scanned-jbig2-ocr-8p.pdf"), "");
   EXPECT_GT(page_weight(scan, 1), 3 * page_weight(scan, 2));
   EXPECT_GT(page_weight(scan, 2), 2480.0 * 3506 / 50);
+  // The slides show photographs inside embedded pages: six to eight on
+  // pages 4 to 7, none on the title and outline pages 2 and 3.
+  mu::Document slides(context, test::corpus("dup-images-beamer-guide.pdf"), "");
+  for (std::size_t photos : {4, 5, 6, 7})
+    for (std::size_t text : {2, 3}) EXPECT_GT(page_weight(slides, photos), 10 * page_weight(slides, text)) << photos;
 }
 
 TEST(WorkerCount, NeverExceedsThePagesOrFallsBelowOne) {
