@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <filesystem>
@@ -131,6 +132,34 @@ TEST(PageImage, NeutralPagesWithColourImagesBecomeGreyWithTheSamePixels) {
     ASSERT_FALSE(decoded.empty()) << "page " << c.page;
     EXPECT_TRUE(decoded == reference_rgb(document, static_cast<int>(c.page) - 1, 150.0f / 72.0f)) << "page " << c.page;
   }
+}
+
+// The chunk types of a PNG file in order, read from their length fields.
+std::vector<std::string> png_chunks(const std::string& bytes) {
+  std::vector<std::string> names;
+  auto u8 = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(bytes.at(i))}; };
+  for (std::size_t at = 8; at + 8 <= bytes.size();) {
+    std::uint32_t length = (u8(at) << 24) | (u8(at + 1) << 16) | (u8(at + 2) << 8) | u8(at + 3);
+    names.push_back(bytes.substr(at + 4, 4));
+    at += 12 + std::size_t{length};
+  }
+  return names;
+}
+
+// A colour page at 300 dpi compresses to several megabytes, written as a
+// run of image data chunks; they decode to the page as MuPDF paints it.
+TEST(PageImage, LargeColourPagesKeepEveryPixelAcrossImageChunks) {
+  mu::Context context;
+  mu::Document document(context, test::corpus("dup-images-beamer-guide.pdf"), "");
+  std::string png = render_page_image(document, 5, {ImageFormat::Png, "png", 300});
+  std::vector<std::string> chunks = png_chunks(png);
+  ASSERT_GE(chunks.size(), 5u);
+  EXPECT_EQ(chunks.front(), "IHDR");
+  EXPECT_EQ(chunks[1], "pHYs");
+  EXPECT_GT(std::count(chunks.begin(), chunks.end(), "IDAT"), 1);
+  EXPECT_EQ(chunks.back(), "IEND");
+  EXPECT_EQ(static_cast<int>(png[25]), 2);
+  EXPECT_TRUE(decode_png_rgb(png) == reference_rgb(document, 4, 300.0f / 72.0f));
 }
 
 struct DecodedJpeg {
