@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libbrotli-dev
   libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libopenjp2-7-dev libharfbuzz-dev libfreetype-dev
-  libjpeg-dev libpng-dev zlib1g-dev libqpdf-dev libzip-dev
+  libjpeg-dev libpng-dev zlib1g-dev libisal-dev libqpdf-dev libzip-dev
   # shown text in every script the corpus uses
   fonts-noto-core fonts-noto-cjk
   # tests: unit frameworks, a display, the browser engines and their drivers,

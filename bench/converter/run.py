@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Benchmark of vexa-converter against the usual tools, side by side, in one run.
 
-    bench/converter/run.py [--converter PATH] [--corpus DIR] [--cores 2,4] [--skip-libreoffice]
+    bench/converter/run.py [--converter PATH] [--corpus DIR] [--cores 2,4] [--first-core N] [--skip-libreoffice]
 
 Every measurement runs under `taskset` on the same cores for all tools. The
 single-threaded peers (pdftoppm, mutool draw) are given the same number of
 processes over equal page ranges, so "equal cores" means equal hardware for
 everyone. Times are wall-clock seconds of whole processes, best of --repeat.
+On a shared machine, --first-core moves the measured cores past the ones
+others use: 2 cores from --first-core 11 are 11-12.
 """
 import argparse
 import json
@@ -46,10 +48,12 @@ WORD_SET = [
 # order, row by row, is what its -layout mode gives.
 READ_ACROSS = {"tables-fpdf-01.pdf"}
 REFUSED = ("encrypted-", "signed-", "forms-signed", "forms-xfa-signed")
+# The first of the measured cores; main() sets it from --first-core.
+first_core = 0
 
 
 def cpu_list(cores):
-    return f"0-{cores - 1}"
+    return f"{first_core}-{first_core + cores - 1}"
 
 
 def timed(commands, cores, cwd=None, timeout=None):
@@ -262,11 +266,14 @@ def main():
     parser.add_argument("--converter", default=os.environ.get("VEXA_CONVERTER", str(HERE.parents[1] / "build-test" / "converter" / "vexa-converter")))
     parser.add_argument("--corpus", default=str(HERE.parents[2] / "shared" / "corpus"))
     parser.add_argument("--cores", default="2,4")
+    parser.add_argument("--first-core", type=int, default=0)
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--skip-libreoffice", action="store_true")
     parser.add_argument("--libreoffice-timeout", type=int, default=180)
     parser.add_argument("--only", choices=["images", "compress", "word"])
     args = parser.parse_args()
+    global first_core
+    first_core = args.first_core
     with tempfile.TemporaryDirectory(prefix="vexa-bench-") as scratch:
         args.scratch = scratch
         for cores in (int(c) for c in args.cores.split(",")):

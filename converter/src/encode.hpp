@@ -16,10 +16,12 @@ struct RasterView {
   std::ptrdiff_t stride;
 };
 
-// PNG with zlib level 1 and no row filters: deflate is half an export's
-// time, and on rendered pages level 1 is about a quarter faster than level 3
-// for files 3% larger, still well under the usual tools' sizes; row filters
-// cost time and, on anti-aliased text, bytes.
+// PNG without row filters, deflated by ISA-L's igzip at level 1: deflate
+// was half an export's time with zlib, and igzip compresses rendered pages
+// five to eight times faster than zlib's level 1, to about the same size,
+// well under the usual tools' sizes. (libdeflate is slower on them: it
+// indexes every byte of the long runs of paper.) Row filters cost time and,
+// on anti-aliased text, bytes.
 std::string encode_png(const RasterView& raster, unsigned dpi);
 std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality);
 

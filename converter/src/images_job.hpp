@@ -25,9 +25,9 @@ ImageOptions image_options(const Request& request);
 std::string render_page_image(const mu::Document& document, std::size_t page_number, const ImageOptions& options);
 
 // A page's expected work, read from the file without interpreting the
-// page: the bytes of its content streams and forms, and its images' pixels,
-// each about a fiftieth of a content byte's work to decode and scale. Zero
-// when the page cannot be read.
+// page: the bytes of its content streams and forms, and the pixels of its
+// images, its forms' images included, each about a fiftieth of a content
+// byte's work to decode and scale. Zero when the page cannot be read.
 double page_weight(const mu::Document& document, std::size_t page_number);
 
 // How many pages to render at once: the processors this process may run on.

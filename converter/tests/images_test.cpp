@@ -5,13 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 
+#include "encode.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"
 #include "support.hpp"
@@ -126,6 +131,96 @@ TEST(PageImage, NeutralPagesWithColourImagesBecomeGreyWithTheSamePixels) {
     std::vector<std::uint8_t> decoded = decode_png_rgb(png);
     ASSERT_FALSE(decoded.empty()) << "page " << c.page;
     EXPECT_TRUE(decoded == reference_rgb(document, static_cast<int>(c.page) - 1, 150.0f / 72.0f)) << "page " << c.page;
+  }
+}
+
+// The chunk types of a PNG file in order, read from their length fields.
+std::vector<std::string> png_chunks(const std::string& bytes) {
+  std::vector<std::string> names;
+  auto u8 = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(bytes.at(i))}; };
+  for (std::size_t at = 8; at + 8 <= bytes.size();) {
+    std::uint32_t length = (u8(at) << 24) | (u8(at + 1) << 16) | (u8(at + 2) << 8) | u8(at + 3);
+    names.push_back(bytes.substr(at + 4, 4));
+    at += 12 + std::size_t{length};
+  }
+  return names;
+}
+
+// A colour page at 300 dpi compresses to several megabytes, written as a
+// run of image data chunks; they decode to the page as MuPDF paints it.
+TEST(PageImage, LargeColourPagesKeepEveryPixelAcrossImageChunks) {
+  mu::Context context;
+  mu::Document document(context, test::corpus("dup-images-beamer-guide.pdf"), "");
+  std::string png = render_page_image(document, 5, {ImageFormat::Png, "png", 300});
+  std::vector<std::string> chunks = png_chunks(png);
+  ASSERT_GE(chunks.size(), 5u);
+  EXPECT_EQ(chunks.front(), "IHDR");
+  EXPECT_EQ(chunks[1], "pHYs");
+  EXPECT_GT(std::count(chunks.begin(), chunks.end(), "IDAT"), 1);
+  EXPECT_EQ(chunks.back(), "IEND");
+  EXPECT_EQ(static_cast<int>(png[25]), 2);
+  EXPECT_TRUE(decode_png_rgb(png) == reference_rgb(document, 4, 300.0f / 72.0f));
+}
+
+struct DecodedJpeg {
+  int width = 0, height = 0, components = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+DecodedJpeg decode_jpeg(const std::string& bytes) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  jpeg_read_header(&cinfo, TRUE);
+  jpeg_start_decompress(&cinfo);
+  DecodedJpeg out{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                  cinfo.output_components, {}};
+  const std::size_t row = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.components);
+  out.pixels.resize(row * static_cast<std::size_t>(out.height));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW line = out.pixels.data() + cinfo.output_scanline * row;
+    jpeg_read_scanlines(&cinfo, &line, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return out;
+}
+
+// JPEG blocks are 8 × 8 pixels; a window of text whose size is no multiple
+// of 8 shows whether the partial blocks at the right and bottom edges keep
+// their pixels, in grey and in colour.
+TEST(JpegEncoder, KeepsTheLastRowAndColumnOfAnyWidth) {
+  mu::Context context;
+  mu::Document document(context, test::corpus("latin-paper-tracemonkey.pdf"), "");
+  fz_context* ctx = document.ctx();
+  mu::Page page(ctx, mu::load_page(document, 0));
+  for (fz_colorspace* space : {fz_device_gray(ctx), fz_device_rgb(ctx)}) {
+    fz_pixmap* raw = nullptr;
+    mu::guarded(ctx, [&] { raw = fz_new_pixmap_from_page(ctx, page.get(), fz_scale(2, 2), space, 0); });
+    mu::Pixmap pixmap(ctx, raw);
+    const int n = fz_pixmap_components(ctx, raw);
+    const std::ptrdiff_t stride = fz_pixmap_stride(ctx, raw);
+    // Body text of the first column, ending inside lines and letters.
+    const int left = 150, top = 300, width = 501, height = 203;
+    const std::uint8_t* origin = fz_pixmap_samples(ctx, raw) + top * stride + left * n;
+    DecodedJpeg decoded = decode_jpeg(encode_jpeg({origin, width, height, n, stride}, 150, 85));
+    ASSERT_EQ(decoded.width, width);
+    ASSERT_EQ(decoded.height, height);
+    ASSERT_EQ(decoded.components, n);
+    auto error = [&](int x0, int y0, int x1, int y1) {
+      double sum = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < n; ++c)
+            sum += std::abs(int{origin[y * stride + x * n + c]} -
+                            int{decoded.pixels[(static_cast<std::size_t>(y) * width + x) * n + c]});
+      return sum / ((x1 - x0) * (y1 - y0) * n);
+    };
+    EXPECT_LT(error(0, 0, width, height), 4.0) << n;
+    EXPECT_LT(error(width - 1, 0, width, height), 8.0) << "last column, " << n;
+    EXPECT_LT(error(0, height - 1, width, height), 8.0) << "last row, " << n;
   }
 }
 
@@ -318,6 +413,11 @@ TEST(PageWeight, FiguresAndScansWeighMoreThanText) {
   mu::Document scan(context, test::corpus("scanned-jbig2-ocr-8p.pdf"), "");
   EXPECT_GT(page_weight(scan, 1), 3 * page_weight(scan, 2));
   EXPECT_GT(page_weight(scan, 2), 2480.0 * 3506 / 50);
+  // The slides show photographs inside embedded pages: six to eight on
+  // pages 4 to 7, none on the title and outline pages 2 and 3.
+  mu::Document slides(context, test::corpus("dup-images-beamer-guide.pdf"), "");
+  for (std::size_t photos : {4, 5, 6, 7})
+    for (std::size_t text : {2, 3}) EXPECT_GT(page_weight(slides, photos), 10 * page_weight(slides, text)) << photos;
 }
 
 TEST(WorkerCount, NeverExceedsThePagesOrFallsBelowOne) {
