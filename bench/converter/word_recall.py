@@ -22,10 +22,10 @@ def words(text):
 def docx_text(path):
     with zipfile.ZipFile(path) as archive:
         xml = archive.read("word/document.xml").decode("utf-8")
-    xml = re.sub(r"</w:p>", "\n", xml)
-    xml = re.sub(r"<w:tab/>|</w:tc>", " ", xml)
-    parts = re.findall(r"<w:t(?: [^>]*)?>([^<]*)</w:t>|(\n| )", xml)
-    text = "".join(t if t else s for t, s in parts)
+    # Only the runs' text counts; paragraph and cell ends, tabs and breaks
+    # part words. Blanks inside the markup (between attributes) are no text.
+    parts = re.findall(r"<w:t(?: [^>]*)?>([^<]*)</w:t>|(</w:p>|</w:tc>|<w:tab/>|<w:br/>)", xml)
+    text = "".join("\n" if end else t for t, end in parts)
     return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace("&amp;", "&")
 
 
