@@ -17,7 +17,39 @@ bool is_cjk(char32_t c) {
 }
 
 bool is_space(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000 || c == '\t'; }
-bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
+bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+// Latin, Greek and Cyrillic letters, as line-end hyphenation meets them.
+bool is_letter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+         (c >= 0x370 && c <= 0x52F);
+}
+
+// TeX and others set accents as glyphs of their own over the letter; as
+// text they belong after it as combining marks. 0 for other characters.
+char32_t combining_form(char32_t c) {
+  switch (c) {
+    case 0x60: return 0x300;
+    case 0xB4: return 0x301;
+    case 0x2C6: return 0x302;
+    case 0x2DC: return 0x303;
+    case 0xAF: return 0x304;
+    case 0x2D8: return 0x306;
+    case 0x2D9: return 0x307;
+    case 0xA8: return 0x308;
+    case 0x2DA: return 0x30A;
+    case 0x2DD: return 0x30B;
+    case 0x2C7: return 0x30C;
+    case 0xB8: return 0x327;
+    case 0x2DB: return 0x328;
+    default: return 0;
+  }
+}
+
+// Whether an accent glyph stands over (or under) a letter rather than on
+// its own, as in a code listing that shows the accent character.
+bool sits_on(const Glyph& accent, const Glyph& letter) {
+  return is_letter(letter.c) && accent.box.cx() > letter.box.x0 && accent.box.cx() < letter.box.x1;
+}
 
 float dominant_size(const std::vector<Glyph>& glyphs) {
   std::map<int, int> counts;
@@ -43,7 +75,18 @@ class ParagraphBuilder {
     auto first = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return !is_space(g.c); });
     if (first == glyphs.end()) return;
     if (!paragraph_.runs.empty()) join_before(first->c);
-    for (auto it = first; it != glyphs.end(); ++it) append(*it);
+    for (auto it = first; it != glyphs.end(); ++it) {
+      char32_t mark = combining_form(it->c);
+      if (mark && it + 1 != glyphs.end() && sits_on(*it, *(it + 1))) {
+        append(*(it + 1));
+        append_mark(mark);
+        ++it;
+      } else if (mark && it != first && sits_on(*it, *(it - 1))) {
+        append_mark(mark);
+      } else {
+        append(*it);
+      }
+    }
     ++paragraph_.lines;
   }
   bool empty() const { return paragraph_.runs.empty(); }
@@ -65,6 +108,7 @@ class ParagraphBuilder {
     }
     runs.push_back({std::u32string(1, g.c), g.style});
   }
+  void append_mark(char32_t mark) { paragraph_.runs.back().text.push_back(mark); }
   void join_before(char32_t next) {
     trim_end();
     auto& text = paragraph_.runs.back().text;
@@ -73,8 +117,9 @@ class ParagraphBuilder {
       text.pop_back();
       return;
     }
-    // A hyphen at a line end followed by a lower-case letter broke one word.
-    if (last == '-' && is_lower(next) && text.size() >= 2 && !is_space(text[text.size() - 2])) {
+    // A hyphen at a line end between letters (or a letter and a digit, as
+    // in IEEE-754 broken after the hyphen) broke one word.
+    if (last == '-' && (is_letter(next) || is_digit(next)) && text.size() >= 2 && is_letter(text[text.size() - 2])) {
       text.pop_back();
       return;
     }
@@ -582,39 +627,77 @@ std::vector<Box> find_figures(const PageContent& page) {
 
 namespace {
 
+bool inside(const Box& box, float x, float y) { return x > box.x0 && x < box.x1 && y > box.y0 && y < box.y1; }
+
 bool inside_any(const std::vector<Picture>& figures, float x, float y) {
-  return std::any_of(figures.begin(), figures.end(), [&](const Picture& f) {
-    return x > f.box.x0 && x < f.box.x1 && y > f.box.y0 && y < f.box.y1;
-  });
+  return std::any_of(figures.begin(), figures.end(), [&](const Picture& f) { return inside(f.box, x, y); });
+}
+
+// A figure's picture and, after it, the words drawn inside it.
+struct PlacedFigure {
+  Picture picture;
+  Paragraph words;
+};
+
+// Takes the glyphs inside each figure out of the page's text: a figure's
+// labels and lines are in its picture, and as loose text they would break
+// the paragraphs around it. The words stay in the document, line by line
+// as MuPDF read them, in a paragraph that follows the picture.
+std::vector<PlacedFigure> claim_figure_words(PageContent& page, std::vector<Picture> figures) {
+  std::vector<ParagraphBuilder> builders(figures.size());
+  for (auto& item : page.items) {
+    auto* block = std::get_if<TextBlock>(&item);
+    if (!block) continue;
+    for (auto& line : block->lines) {
+      std::vector<std::vector<Glyph>> taken(figures.size());
+      for (auto& g : line.glyphs)
+        for (std::size_t f = 0; f < figures.size(); ++f)
+          if (inside(figures[f].box, g.box.cx(), g.box.cy())) {
+            taken[f].push_back(g);
+            g.c = kClaimed;
+            break;
+          }
+      for (std::size_t f = 0; f < figures.size(); ++f)
+        if (!taken[f].empty()) builders[f].add_line(taken[f]);
+    }
+  }
+  std::vector<PlacedFigure> placed;
+  for (std::size_t f = 0; f < figures.size(); ++f) {
+    Paragraph words = builders[f].take();
+    words.role = ParagraphRole::FigureText;
+    placed.push_back({std::move(figures[f]), std::move(words)});
+  }
+  return placed;
+}
+
+void add_figure(std::vector<Block>& blocks, PlacedFigure& figure) {
+  blocks.emplace_back(std::move(figure.picture));
+  if (!figure.words.runs.empty()) blocks.emplace_back(std::move(figure.words));
 }
 
 }  // namespace
 
 std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> figures) {
   PageContent page = source;
-  // A figure's labels and lines are in its picture; as text they would be
-  // loose words, and its lines would pass for a table.
-  for (auto& item : page.items)
-    if (auto* block = std::get_if<TextBlock>(&item))
-      for (auto& line : block->lines)
-        for (auto& g : line.glyphs)
-          if (inside_any(figures, g.box.cx(), g.box.cy())) g.c = kClaimed;
+  // A figure's lines are in its picture; they would pass for a table.
   std::erase_if(page.rules, [&](const Rule& r) { return inside_any(figures, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2); });
   std::erase_if(page.items, [&](const auto& item) {
     const auto* picture = std::get_if<Picture>(&item);
     return picture && inside_any(figures, picture->box.cx(), picture->box.cy());
   });
+  auto placed = claim_figure_words(page, std::move(figures));
   auto tables = locate_tables(page);
   std::vector<Block> blocks;
   std::size_t next_table = 0;
   // A figure goes before the first text below its middle that shares its
   // column, which is where a reader meets it.
   auto place_figures = [&](const Box& before) {
-    for (auto it = figures.begin(); it != figures.end();) {
-      bool same_column = it->box.x0 < before.x1 && before.x0 < it->box.x1;
-      if (same_column && before.y0 >= it->box.cy()) {
-        blocks.emplace_back(std::move(*it));
-        it = figures.erase(it);
+    for (auto it = placed.begin(); it != placed.end();) {
+      const Box& box = it->picture.box;
+      bool same_column = box.x0 < before.x1 && before.x0 < box.x1;
+      if (same_column && before.y0 >= box.cy()) {
+        add_figure(blocks, *it);
+        it = placed.erase(it);
       } else {
         ++it;
       }
@@ -632,7 +715,7 @@ std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> 
     }
   }
   while (next_table < tables.size()) blocks.emplace_back(std::move(tables[next_table++].second.table));
-  for (auto& figure : figures) blocks.emplace_back(std::move(figure));
+  for (auto& figure : placed) add_figure(blocks, figure);
   return blocks;
 }
 

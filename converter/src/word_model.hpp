@@ -79,7 +79,9 @@ struct Run {
   Style style;
 };
 
-enum class ParagraphRole : std::uint8_t { Body, Heading1, Heading2, Heading3 };
+// FigureText holds the words drawn inside a figure, after its picture, where
+// they can be found and edited.
+enum class ParagraphRole : std::uint8_t { Body, Heading1, Heading2, Heading3, FigureText };
 
 struct Paragraph {
   std::vector<Run> runs;

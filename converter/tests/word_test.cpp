@@ -58,6 +58,7 @@ TEST(BlockParagraphs, JoinsLinesAsTheyWereBroken) {
       {U"a long line of text that", U"goes on here", U"a long line of text that goes on here"},
       {U"a line that ends in a hyphen-", U"ated word", U"a line that ends in a hyphenated word"},
       {U"a line naming the range 1-", U"Ten", U"a line naming the range 1- Ten"},
+      {U"the tracing VM Trace-", U"Monkey runs", U"the tracing VM TraceMonkey runs"},
       {U"中文的一行文字，接着", U"下一行", U"中文的一行文字，接着下一行"},
   };
   for (const auto& c : cases) {
@@ -66,6 +67,18 @@ TEST(BlockParagraphs, JoinsLinesAsTheyWereBroken) {
     EXPECT_TRUE(text_of(paragraphs[0]) == c.joined);
     EXPECT_EQ(paragraphs[0].lines, 2);
   }
+}
+
+TEST(BlockParagraphs, PutsAccentsSetOverLettersAfterThem) {
+  // TeX draws "naïve" as n a ¨ ı v e with the diaeresis over the dotless i;
+  // an accent standing alone, as in a listing, stays as it is.
+  Line over = line(U"na\u00A8\u0131ve", 72, 100);
+  over.glyphs[2].box = over.glyphs[3].box;
+  Line after = line(U"e\u00B4 and \u00B4", 72, 112);
+  after.glyphs[1].box = after.glyphs[0].box;
+  auto paragraphs = block_paragraphs(block_of({over, after}));
+  ASSERT_EQ(paragraphs.size(), 1u);
+  EXPECT_TRUE(text_of(paragraphs[0]) == U"na\u0131\u0308ve e\u0301 and \u00B4");
 }
 
 TEST(BlockParagraphs, StartsParagraphsAtGapsSizeChangesAndShortLines) {
@@ -206,14 +219,18 @@ TEST(FindFigures, JoinsNearbyDrawingAndSkipsSmallMarks) {
   EXPECT_FLOAT_EQ(figures[0].x1, 260);
   EXPECT_FLOAT_EQ(figures[0].y1, 200);
 
-  // The figure's own labels become part of its picture, not loose text.
+  // The figure's own labels become part of its picture, not loose text in
+  // the paragraphs around it.
   PageContent labelled = page_with({line(U"axis label", 110, 150), line(U"Caption below", 100, 220)}, {});
   Picture figure;
   figure.box = figures[0];
   auto blocks = rebuild_page(labelled, {figure});
-  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks.size(), 3u);
   EXPECT_TRUE(std::holds_alternative<Picture>(blocks[0]));
-  EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"Caption below");
+  // They follow it as figure text, where they can still be found.
+  EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"axis label");
+  EXPECT_EQ(std::get<Paragraph>(blocks[1]).role, ParagraphRole::FigureText);
+  EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[2])) == U"Caption below");
 }
 
 TEST(ClassifyPage, KeepsPicturesOfPagesThatCannotFlow) {
