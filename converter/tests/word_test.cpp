@@ -316,15 +316,24 @@ std::string document_text(const std::string& docx) {
 }
 
 // Words as the benchmark counts them: letter-and-digit runs, and each CJK
-// character alone, so that line breaking and spacing do not count.
+// character alone, so that line breaking and spacing do not count; ligature
+// characters are the letters they join.
 std::vector<std::u32string> words(const std::string& utf8) {
+  static const std::map<char32_t, std::u32string> ligatures{{0xFB00, U"ff"}, {0xFB01, U"fi"}, {0xFB02, U"fl"}, {0xFB03, U"ffi"},
+                                                            {0xFB04, U"ffl"}, {0xFB05, U"st"}, {0xFB06, U"st"}};
+  std::u32string text;
+  for (char32_t code : from_utf8(utf8))
+    if (auto it = ligatures.find(code); it != ligatures.end())
+      text += it->second;
+    else
+      text.push_back(code);
   std::vector<std::u32string> out;
   std::u32string current;
   auto flush = [&] {
     if (!current.empty()) out.push_back(std::move(current));
     current.clear();
   };
-  for (char32_t code : from_utf8(utf8)) {
+  for (char32_t code : text) {
     bool cjk = (code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7AF) || (code >= 0xF900 && code <= 0xFAFF) ||
                (code >= 0xFF00 && code <= 0xFFEF);
     bool letter = (code >= '0' && code <= '9') || (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
@@ -394,6 +403,7 @@ TEST(WordRecall, CountsWordsInOrder) {
   for (int i = 0; i < 200; ++i) many += "w" + std::to_string(i % 7) + " ";
   EXPECT_EQ(lcs(words(many), words(many)), 200u);
   EXPECT_EQ(words("exam-\nple 中文 x1"), (std::vector<std::u32string>{U"exam", U"ple", U"中", U"文", U"x1"}));
+  EXPECT_EQ(words("\xEF\xAC\x81le"), words("file"));
 }
 
 struct WordCase {
