@@ -6,6 +6,8 @@
 #include <numeric>
 #include <optional>
 
+#include "word_order.hpp"
+
 namespace vexa::word {
 namespace {
 
@@ -633,6 +635,15 @@ bool inside_any(const std::vector<Picture>& figures, float x, float y) {
   return std::any_of(figures.begin(), figures.end(), [&](const Picture& f) { return inside(f.box, x, y); });
 }
 
+std::vector<std::variant<TextBlock, Picture>> in_reading_order(std::vector<std::variant<TextBlock, Picture>> items) {
+  std::vector<Box> boxes;
+  for (const auto& item : items) boxes.push_back(std::visit([](const auto& i) { return i.box; }, item));
+  std::vector<std::variant<TextBlock, Picture>> ordered;
+  ordered.reserve(items.size());
+  for (std::size_t i : reading_order(boxes)) ordered.push_back(std::move(items[i]));
+  return ordered;
+}
+
 // A figure's picture and, after it, the words drawn inside it.
 struct PlacedFigure {
   Picture picture;
@@ -679,6 +690,7 @@ void add_figure(std::vector<Block>& blocks, PlacedFigure& figure) {
 
 std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> figures) {
   PageContent page = source;
+  page.items = in_reading_order(std::move(page.items));
   // A figure's lines are in its picture; they would pass for a table.
   std::erase_if(page.rules, [&](const Rule& r) { return inside_any(figures, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2); });
   std::erase_if(page.items, [&](const auto& item) {

@@ -13,6 +13,7 @@
 #include "messages.hpp"
 #include "support.hpp"
 #include "word_layout.hpp"
+#include "word_order.hpp"
 
 namespace vexa::word {
 namespace {
@@ -110,6 +111,34 @@ TEST(AssignHeadings, RanksLargerSizesHigherAndKeepsBody) {
   for (const auto& b : blocks) roles.push_back(std::get<Paragraph>(b).role);
   EXPECT_EQ(roles, (std::vector<ParagraphRole>{ParagraphRole::Heading1, ParagraphRole::Heading2, ParagraphRole::Body,
                                                ParagraphRole::Heading3, ParagraphRole::Heading2, ParagraphRole::Body}));
+}
+
+TEST(ReadingOrder, ReadsColumnsDownAndCrossingBlocksBetweenThem) {
+  struct Case {
+    const char* what;
+    std::vector<Box> boxes;
+    std::vector<std::size_t> order;
+  } cases[] = {
+      {"two columns, given right first",
+       {{320, 100, 540, 300}, {72, 100, 292, 200}, {72, 210, 292, 300}},
+       {1, 2, 0}},
+      {"a title across both columns, then columns, a wide figure, columns again",
+       {{72, 60, 540, 80}, {72, 100, 292, 200}, {320, 100, 540, 200}, {72, 220, 540, 400},
+        {320, 420, 540, 600}, {72, 420, 292, 600}},
+       {0, 1, 2, 3, 5, 4}},
+      {"one-line blocks of two columns on one baseline grid, under a running head and over a footer",
+       {{72, 40, 540, 50}, {72, 100, 292, 110}, {320, 100, 540, 110}, {72, 112, 292, 122}, {320, 112, 540, 122},
+        {72, 124, 292, 134}, {320, 124, 540, 134}, {72, 700, 540, 710}},
+       {0, 1, 3, 5, 2, 4, 6, 7}},
+      {"labels and values of a form, read across",
+       {{72, 100, 150, 110}, {72, 114, 140, 124}, {72, 128, 160, 138}, {200, 100, 260, 110}, {200, 114, 300, 124},
+        {200, 128, 240, 138}},
+       {0, 3, 1, 4, 2, 5}},
+      {"one column keeps its order",
+       {{72, 100, 540, 200}, {72, 90, 300, 150}},
+       {0, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reading_order(c.boxes), c.order) << c.what;
 }
 
 PageContent page_with(std::vector<Line> lines, std::vector<Rule> rules) {

@@ -1,0 +1,120 @@
+#include "word_order.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexa::word {
+namespace {
+
+// Narrower gaps than this between blocks side by side are word spaces or
+// cell padding, not the gutter between columns.
+constexpr float kGutter = 6;
+
+struct Cut {
+  std::vector<std::vector<std::size_t>> parts;  // in reading order
+};
+
+// Splits `items` where no box covers a stretch of the axis of at least
+// `min_gap`; the parts come in axis order, each in the order given.
+Cut cut_along(const std::vector<Box>& boxes, const std::vector<std::size_t>& items, bool vertical_gaps, float min_gap) {
+  auto lo = [&](std::size_t i) { return vertical_gaps ? boxes[i].x0 : boxes[i].y0; };
+  auto hi = [&](std::size_t i) { return vertical_gaps ? boxes[i].x1 : boxes[i].y1; };
+  std::vector<std::size_t> sorted = items;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) { return lo(a) < lo(b); });
+  std::vector<float> cuts;
+  float reach = hi(sorted.front());
+  for (std::size_t k = 1; k < sorted.size(); ++k) {
+    if (lo(sorted[k]) - reach >= min_gap) cuts.push_back((lo(sorted[k]) + reach) / 2);
+    reach = std::max(reach, hi(sorted[k]));
+  }
+  Cut cut;
+  cut.parts.resize(cuts.size() + 1);
+  for (std::size_t i : items) {
+    auto part = std::upper_bound(cuts.begin(), cuts.end(), lo(i)) - cuts.begin();
+    cut.parts[static_cast<std::size_t>(part)].push_back(i);
+  }
+  return cut;
+}
+
+// Whether most of a part's blocks run its full width, as lines of a text
+// column do and the cells of a form do not.
+bool filled(const std::vector<Box>& boxes, const std::vector<std::size_t>& part) {
+  float x0 = 1e9f, x1 = -1e9f;
+  for (std::size_t i : part) {
+    x0 = std::min(x0, boxes[i].x0);
+    x1 = std::max(x1, boxes[i].x1);
+  }
+  auto full = std::count_if(part.begin(), part.end(), [&](std::size_t i) { return boxes[i].width() >= 0.9f * (x1 - x0); });
+  return static_cast<std::size_t>(full) * 3 >= part.size() * 2;
+}
+
+// Side-by-side parts whose blocks stand at the same heights are the cells
+// of a table or form, read across, row by row; columns of text set on one
+// baseline grid are not, and their lines fill their columns.
+bool rows_across(const std::vector<Box>& boxes, const Cut& columns) {
+  if (std::all_of(columns.parts.begin(), columns.parts.end(), [&](const auto& part) { return filled(boxes, part); }))
+    return false;
+  std::size_t aligned = 0, total = 0;
+  for (std::size_t p = 0; p + 1 < columns.parts.size(); ++p)
+    for (std::size_t i : columns.parts[p]) {
+      ++total;
+      const Box& a = boxes[i];
+      bool beside = std::any_of(columns.parts[p + 1].begin(), columns.parts[p + 1].end(), [&](std::size_t j) {
+        const Box& b = boxes[j];
+        float height = std::min(a.height(), b.height());
+        return std::fabs(a.y0 - b.y0) <= 0.3f * height && std::fabs(a.y1 - b.y1) <= 0.3f * height;
+      });
+      if (beside) ++aligned;
+    }
+  return total > 0 && aligned * 2 > total;
+}
+
+void order(const std::vector<Box>& boxes, const std::vector<std::size_t>& items, std::vector<std::size_t>& out) {
+  if (items.size() <= 1) {
+    out.insert(out.end(), items.begin(), items.end());
+    return;
+  }
+  // Columns first, so that paragraph gaps that happen to line up across
+  // columns do not interleave them; a block crossing the gutter (a title,
+  // a wide figure) leaves no column cut, and the cut across the page above
+  // or below it separates the column regions.
+  Cut columns = cut_along(boxes, items, true, kGutter);
+  Cut bands = cut_along(boxes, items, false, 0.5f);
+  if (columns.parts.size() > 1 && bands.parts.size() > 1 && rows_across(boxes, columns)) {
+    for (const auto& part : bands.parts) order(boxes, part, out);
+    return;
+  }
+  if (columns.parts.size() > 1) {
+    for (const auto& part : columns.parts) order(boxes, part, out);
+    return;
+  }
+  if (bands.parts.size() == 1) {
+    out.insert(out.end(), items.begin(), items.end());
+    return;
+  }
+  // Lines of side-by-side columns leave gaps at the same heights now and
+  // then; bands that still have a gutter together are one column region.
+  // The items as a whole have none, so at least two regions remain.
+  std::vector<std::vector<std::size_t>> regions{bands.parts.front()};
+  for (std::size_t b = 1; b < bands.parts.size(); ++b) {
+    std::vector<std::size_t> joined = regions.back();
+    joined.insert(joined.end(), bands.parts[b].begin(), bands.parts[b].end());
+    if (cut_along(boxes, joined, true, kGutter).parts.size() > 1)
+      regions.back() = std::move(joined);
+    else
+      regions.push_back(bands.parts[b]);
+  }
+  for (const auto& region : regions) order(boxes, region, out);
+}
+
+}  // namespace
+
+std::vector<std::size_t> reading_order(const std::vector<Box>& boxes) {
+  std::vector<std::size_t> items(boxes.size()), out;
+  for (std::size_t i = 0; i < boxes.size(); ++i) items[i] = i;
+  out.reserve(boxes.size());
+  order(boxes, items, out);
+  return out;
+}
+
+}  // namespace vexa::word
