@@ -444,12 +444,14 @@ struct WordCase {
 
 const WordCase kWordCases[] = {
     {"latin-paper-bitcoin.pdf", 0.99, false, msg::kWordDone},
-    {"latin-paper-tracemonkey.pdf", 0.93, true, msg::kWordDone},
-    {"cjk-ja-vertical-ptex-manual.pdf", 0.98, true, msg::kWordDone},
+    {"latin-paper-tracemonkey.pdf", 0.95, true, msg::kWordDone},
+    {"cjk-ja-vertical-ptex-manual.pdf", 0.985, true, msg::kWordDone},
     {"tables-fpdf-01.pdf", 0.58, true, msg::kWordDone},  // see ReadsTablesRowByRow
-    {"cjk-zh-refcard-tables.pdf", 0.80, true, msg::kWordDone},
-    {"tables-booktabs-doc.pdf", 0.96, true, msg::kWordDone},
-    {"forms-signed-tables-gov-fr.pdf", 0.85, true, msg::kWordDone},
+    {"cjk-zh-refcard-tables.pdf", 0.85, true, msg::kWordDone},
+    {"tables-booktabs-doc.pdf", 0.965, true, msg::kWordDone},
+    {"forms-signed-tables-gov-fr.pdf", 0.89, true, msg::kWordDone},
+    {"links-named-dests-chrome-print.pdf", 0.85, false, msg::kWordDone},  // an infobox beside the article
+    {"type3-pdflib-zos.pdf", 0.88, false, msg::kWordDone},
 };
 
 TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
