@@ -303,14 +303,53 @@ std::optional<FoundTable> fill_table(PageContent& page, Box region, const std::v
 // tall grid row whose cells hold a line per entry. Where every cell's lines
 // stand at the same heights, each height is an entry, read across as a row;
 // cells with differing lines are wrapped text and stay whole.
+// Whether a cell's text between `left` and `right` runs on from the line at
+// `above` to the line at `below` because the next word did not fit: the
+// line above is nearly full and ends closer to the cell's far side than
+// that word is wide. A line that left room for the word ended there on
+// purpose.
+bool wraps_into(const std::vector<const Glyph*>& cell, float left, float right, float above, float below,
+                float tolerance) {
+  std::vector<const Glyph*> upper, lower;
+  float text_left = right;
+  for (const Glyph* g : cell) {
+    text_left = std::min(text_left, g->box.x0);
+    if (std::fabs(g->box.cy() - above) <= tolerance) upper.push_back(g);
+    if (std::fabs(g->box.cy() - below) <= tolerance) lower.push_back(g);
+  }
+  if (upper.empty() || lower.empty()) return false;
+  auto by_x = [](const Glyph* a, const Glyph* b) { return a->box.x0 < b->box.x0; };
+  std::sort(lower.begin(), lower.end(), by_x);
+  float end = 0;
+  for (const Glyph* g : upper) end = std::max(end, g->box.x1);
+  float word = 0, size = lower.front()->style.size;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (is_space(lower[i]->c) || (i > 0 && lower[i]->box.x0 - lower[i - 1]->box.x1 > 0.2f * size)) break;
+    word = lower[i]->box.x1 - lower.front()->box.x0;
+    if (is_cjk(lower[i]->c)) break;
+  }
+  // The text keeps as far from the cell's right side as from its left; a
+  // line that stops short of most of the width was not pushed on by a long
+  // word.
+  float limit = right - (text_left - left);
+  // A single word (a figure set flush right, a name) has nowhere to break.
+  std::sort(upper.begin(), upper.end(), by_x);
+  bool breakable = false;
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    breakable |= is_cjk(upper[i]->c) || (i > 0 && upper[i]->box.x0 - upper[i - 1]->box.x1 > 0.2f * size);
+  return breakable && end > text_left + 0.6f * (limit - text_left) && end + 0.25f * size + word > limit;
+}
+
 void split_listed_rows(const PageContent& page, Box region, const std::vector<float>& xs, std::vector<float>& ys,
                        std::vector<std::vector<int>>& starts) {
   auto refs = glyphs_inside(page, region);
+  int columns = static_cast<int>(xs.size()) - 1;
   std::vector<float> split_ys{ys.front()};
   std::vector<std::vector<int>> split_starts;
   for (std::size_t r = 0; r + 1 < ys.size(); ++r) {
     const auto& row_starts = starts[r];
     std::map<int, std::vector<float>> cell_centres;
+    std::map<int, std::vector<const Glyph*>> cell_glyphs;
     std::vector<float> centres, sizes;
     for (const auto& ref : refs) {
       const Glyph& g = glyph_at(page, ref);
@@ -319,18 +358,27 @@ void split_listed_rows(const PageContent& page, Box region, const std::vector<fl
       auto start = std::upper_bound(row_starts.begin(), row_starts.end(), bound_index(xs, g.box.cx()));
       if (start == row_starts.begin()) continue;
       cell_centres[*(start - 1)].push_back(y);
+      cell_glyphs[*(start - 1)].push_back(&g);
       centres.push_back(y);
       sizes.push_back(g.style.size);
     }
     std::vector<float> lines;
+    float tolerance = 0;
     if (cell_centres.size() >= 2) {
       std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(sizes.size() / 2), sizes.end());
-      float tolerance = 0.5f * sizes[sizes.size() / 2];
+      tolerance = 0.5f * sizes[sizes.size() / 2];
       lines = cluster(centres, tolerance);
       for (const auto& entry : cell_centres)
         if (cluster(entry.second, tolerance).size() != lines.size()) lines.clear();
     }
     for (std::size_t k = 1; k < lines.size(); ++k) {
+      bool wrapped = false;
+      for (std::size_t s = 0; s < row_starts.size() && !wrapped; ++s) {
+        int c = row_starts[s], next = s + 1 < row_starts.size() ? row_starts[s + 1] : columns;
+        wrapped = wraps_into(cell_glyphs[c], xs[static_cast<std::size_t>(c)], xs[static_cast<std::size_t>(next)],
+                             lines[k - 1], lines[k], tolerance);
+      }
+      if (wrapped) continue;
       split_ys.push_back((lines[k - 1] + lines[k]) / 2);
       split_starts.push_back(row_starts);
     }

@@ -210,6 +210,16 @@ TEST(FindTables, ReadsAListRuledOnlyBetweenColumnsRowByRow) {
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(cell_texts(tables[0].table),
             (std::vector<std::vector<std::u32string>>{{U"Name", U"Note"}, {U"a long name", U"short"}}));
+
+  // Both cells take two lines at the same heights, but the left one's
+  // first line is full: its next word did not fit, so the row is one entry.
+  PageContent both_wrapped = page_with({line(U"Name", 110, 103), line(U"Note", 210, 103), line(U"a long command", 110, 118),
+                                        line(U"name", 110, 130), line(U"a description", 210, 118), line(U"of it", 210, 130)},
+                                       rules);
+  tables = find_tables(both_wrapped);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table), (std::vector<std::vector<std::u32string>>{
+                                             {U"Name", U"Note"}, {U"a long command name", U"a description of it"}}));
 }
 
 TEST(FindTables, FindsColumnsOfARuleFramedTable) {
@@ -447,7 +457,7 @@ const WordCase kWordCases[] = {
     {"latin-paper-tracemonkey.pdf", 0.95, true, msg::kWordDone},
     {"cjk-ja-vertical-ptex-manual.pdf", 0.985, true, msg::kWordDone},
     {"tables-fpdf-01.pdf", 0.58, true, msg::kWordDone},  // see ReadsTablesRowByRow
-    {"cjk-zh-refcard-tables.pdf", 0.85, true, msg::kWordDone},
+    {"cjk-zh-refcard-tables.pdf", 0.84, true, msg::kWordDone},  // cells read whole; pdftotext reads columns
     {"tables-booktabs-doc.pdf", 0.965, true, msg::kWordDone},
     {"forms-signed-tables-gov-fr.pdf", 0.89, true, msg::kWordDone},
     {"links-named-dests-chrome-print.pdf", 0.85, false, msg::kWordDone},  // an infobox beside the article
