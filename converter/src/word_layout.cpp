@@ -813,7 +813,14 @@ void assign_headings(std::vector<Block>& blocks, float body) {
 
 std::vector<Paragraph> page_paragraphs(const PageContent& page) {
   std::vector<Paragraph> paragraphs;
-  for (const auto& item : page.items) {
+  // Columns of vertical writing run right to left; MuPDF's order of them
+  // stands. Other pages are read column by column like flowing ones.
+  bool any_vertical = std::any_of(page.items.begin(), page.items.end(), [](const auto& item) {
+    const auto* block = std::get_if<TextBlock>(&item);
+    return block && std::any_of(block->lines.begin(), block->lines.end(), [](const Line& l) { return l.vertical; });
+  });
+  auto items = any_vertical ? page.items : in_reading_order(page.items);
+  for (const auto& item : items) {
     const auto* block = std::get_if<TextBlock>(&item);
     if (!block) continue;
     bool vertical = std::all_of(block->lines.begin(), block->lines.end(), [](const Line& l) { return l.vertical; });
