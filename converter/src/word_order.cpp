@@ -36,39 +36,6 @@ Cut cut_along(const std::vector<Box>& boxes, const std::vector<std::size_t>& ite
   return cut;
 }
 
-// Whether most of a part's blocks run its full width, as lines of a text
-// column do and the cells of a form do not.
-bool filled(const std::vector<Box>& boxes, const std::vector<std::size_t>& part) {
-  float x0 = 1e9f, x1 = -1e9f;
-  for (std::size_t i : part) {
-    x0 = std::min(x0, boxes[i].x0);
-    x1 = std::max(x1, boxes[i].x1);
-  }
-  auto full = std::count_if(part.begin(), part.end(), [&](std::size_t i) { return boxes[i].width() >= 0.9f * (x1 - x0); });
-  return static_cast<std::size_t>(full) * 3 >= part.size() * 2;
-}
-
-// Side-by-side parts whose blocks stand at the same heights are the cells
-// of a table or form, read across, row by row; columns of text set on one
-// baseline grid are not, and their lines fill their columns.
-bool rows_across(const std::vector<Box>& boxes, const Cut& columns) {
-  if (std::all_of(columns.parts.begin(), columns.parts.end(), [&](const auto& part) { return filled(boxes, part); }))
-    return false;
-  std::size_t aligned = 0, total = 0;
-  for (std::size_t p = 0; p + 1 < columns.parts.size(); ++p)
-    for (std::size_t i : columns.parts[p]) {
-      ++total;
-      const Box& a = boxes[i];
-      bool beside = std::any_of(columns.parts[p + 1].begin(), columns.parts[p + 1].end(), [&](std::size_t j) {
-        const Box& b = boxes[j];
-        float height = std::min(a.height(), b.height());
-        return std::fabs(a.y0 - b.y0) <= 0.3f * height && std::fabs(a.y1 - b.y1) <= 0.3f * height;
-      });
-      if (beside) ++aligned;
-    }
-  return total > 0 && aligned * 2 > total;
-}
-
 void order(const std::vector<Box>& boxes, const std::vector<std::size_t>& items, std::vector<std::size_t>& out) {
   if (items.size() <= 1) {
     out.insert(out.end(), items.begin(), items.end());
@@ -79,15 +46,11 @@ void order(const std::vector<Box>& boxes, const std::vector<std::size_t>& items,
   // a wide figure) leaves no column cut, and the cut across the page above
   // or below it separates the column regions.
   Cut columns = cut_along(boxes, items, true, kGutter);
-  Cut bands = cut_along(boxes, items, false, 0.5f);
-  if (columns.parts.size() > 1 && bands.parts.size() > 1 && rows_across(boxes, columns)) {
-    for (const auto& part : bands.parts) order(boxes, part, out);
-    return;
-  }
   if (columns.parts.size() > 1) {
     for (const auto& part : columns.parts) order(boxes, part, out);
     return;
   }
+  Cut bands = cut_along(boxes, items, false, 0.5f);
   if (bands.parts.size() == 1) {
     out.insert(out.end(), items.begin(), items.end());
     return;
