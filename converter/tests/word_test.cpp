@@ -458,6 +458,7 @@ const WordCase kWordCases[] = {
     {"forms-signed-tables-gov-fr.pdf", 0.89, true, msg::kWordDone},
     {"links-named-dests-chrome-print.pdf", 0.85, false, msg::kWordDone},  // an infobox beside the article
     {"type3-pdflib-zos.pdf", 0.88, false, msg::kWordDone},
+    {"rotated-90-270-slides.pdf", 0.96, false, msg::kWordDone},  // slides set sideways flow upright
 };
 
 TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
