@@ -709,13 +709,26 @@ std::vector<PlacedFigure> claim_figure_words(PageContent& page, std::vector<Pict
     if (!block) continue;
     for (auto& line : block->lines) {
       std::vector<std::vector<Glyph>> taken(figures.size());
-      for (auto& g : line.glyphs)
-        for (std::size_t f = 0; f < figures.size(); ++f)
-          if (inside(figures[f].box, g.box.cx(), g.box.cy())) {
-            taken[f].push_back(g);
-            g.c = kClaimed;
-            break;
+      // Whole words go to the figure most of their letters stand in, so
+      // that a label the figure's edge cuts through is not torn apart.
+      auto& glyphs = line.glyphs;
+      for (std::size_t start = 0; start < glyphs.size();) {
+        std::size_t end = start + 1;
+        while (end < glyphs.size() && !is_space(glyphs[end].c) && !is_space(glyphs[end - 1].c) &&
+               glyphs[end].box.x0 - glyphs[end - 1].box.x1 < 0.3f * glyphs[end].style.size)
+          ++end;
+        std::vector<std::size_t> votes(figures.size());
+        for (std::size_t k = start; k < end; ++k)
+          for (std::size_t f = 0; f < figures.size(); ++f)
+            if (inside(figures[f].box, glyphs[k].box.cx(), glyphs[k].box.cy())) ++votes[f];
+        auto best = std::max_element(votes.begin(), votes.end());
+        if (best != votes.end() && *best > 0)
+          for (std::size_t k = start; k < end; ++k) {
+            taken[static_cast<std::size_t>(best - votes.begin())].push_back(glyphs[k]);
+            glyphs[k].c = kClaimed;
           }
+        start = end;
+      }
       for (std::size_t f = 0; f < figures.size(); ++f)
         if (!taken[f].empty()) builders[f].add_line(taken[f]);
     }

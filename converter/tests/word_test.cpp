@@ -256,14 +256,16 @@ TEST(FindFigures, JoinsNearbyDrawingAndSkipsSmallMarks) {
 
   // The figure's own labels become part of its picture, not loose text in
   // the paragraphs around it.
-  PageContent labelled = page_with({line(U"axis label", 110, 150), line(U"Caption below", 100, 220)}, {});
+  // A label the figure's edge cuts through goes with the figure whole.
+  PageContent labelled =
+      page_with({line(U"axis label", 110, 150), line(U"Anchor", 96, 180), line(U"Caption below", 100, 220)}, {});
   Picture figure;
   figure.box = figures[0];
   auto blocks = rebuild_page(labelled, {figure});
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_TRUE(std::holds_alternative<Picture>(blocks[0]));
   // They follow it as figure text, where they can still be found.
-  EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"axis label");
+  EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"axis label Anchor");
   EXPECT_EQ(std::get<Paragraph>(blocks[1]).role, ParagraphRole::FigureText);
   EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[2])) == U"Caption below");
 }
