@@ -36,6 +36,26 @@ Cut cut_along(const std::vector<Box>& boxes, const std::vector<std::size_t>& ite
   return cut;
 }
 
+// Columns stand side by side: each part shares heights with the next. A
+// heading at the left and a running head further right, one above the
+// other, leave a gap between them but are no columns.
+bool side_by_side(const std::vector<Box>& boxes, const Cut& cut) {
+  auto extent = [&](const std::vector<std::size_t>& part) {
+    float y0 = 1e9f, y1 = -1e9f;
+    for (std::size_t i : part) {
+      y0 = std::min(y0, boxes[i].y0);
+      y1 = std::max(y1, boxes[i].y1);
+    }
+    return std::pair{y0, y1};
+  };
+  for (std::size_t p = 0; p + 1 < cut.parts.size(); ++p) {
+    auto [a0, a1] = extent(cut.parts[p]);
+    auto [b0, b1] = extent(cut.parts[p + 1]);
+    if (a1 <= b0 || b1 <= a0) return false;
+  }
+  return cut.parts.size() > 1;
+}
+
 void order(const std::vector<Box>& boxes, const std::vector<std::size_t>& items, std::vector<std::size_t>& out) {
   if (items.size() <= 1) {
     out.insert(out.end(), items.begin(), items.end());
@@ -46,7 +66,7 @@ void order(const std::vector<Box>& boxes, const std::vector<std::size_t>& items,
   // a wide figure) leaves no column cut, and the cut across the page above
   // or below it separates the column regions.
   Cut columns = cut_along(boxes, items, true, kGutter);
-  if (columns.parts.size() > 1) {
+  if (side_by_side(boxes, columns)) {
     for (const auto& part : columns.parts) order(boxes, part, out);
     return;
   }
@@ -62,7 +82,7 @@ void order(const std::vector<Box>& boxes, const std::vector<std::size_t>& items,
   for (std::size_t b = 1; b < bands.parts.size(); ++b) {
     std::vector<std::size_t> joined = regions.back();
     joined.insert(joined.end(), bands.parts[b].begin(), bands.parts[b].end());
-    if (cut_along(boxes, joined, true, kGutter).parts.size() > 1)
+    if (side_by_side(boxes, cut_along(boxes, joined, true, kGutter)))
       regions.back() = std::move(joined);
     else
       regions.push_back(bands.parts[b]);

@@ -130,6 +130,9 @@ TEST(ReadingOrder, ReadsColumnsDownAndCrossingBlocksBetweenThem) {
        {{72, 40, 540, 50}, {72, 100, 292, 110}, {320, 100, 540, 110}, {72, 112, 292, 122}, {320, 112, 540, 122},
         {72, 124, 292, 134}, {320, 124, 540, 134}, {72, 700, 540, 710}},
        {0, 1, 3, 5, 2, 4, 6, 7}},
+      {"a running head centred above a heading at the left, given after it",
+       {{28, 70, 74, 82}, {208, 30, 273, 45}, {24, 96, 453, 108}, {28, 112, 453, 124}},
+       {1, 0, 2, 3}},
       {"one column keeps its order",
        {{72, 100, 540, 200}, {72, 90, 300, 150}},
        {0, 1}},
@@ -459,7 +462,8 @@ const WordCase kWordCases[] = {
     {"tables-booktabs-doc.pdf", 0.965, true, msg::kWordDone},
     {"forms-signed-tables-gov-fr.pdf", 0.89, true, msg::kWordDone},
     {"links-named-dests-chrome-print.pdf", 0.85, false, msg::kWordDone},  // an infobox beside the article
-    {"type3-pdflib-zos.pdf", 0.88, false, msg::kWordDone},
+    {"type3-pdflib-zos.pdf", 0.95, false, msg::kWordDone},
+    {"cjk-zh-book-page-pdfium.pdf", 0.99, false, msg::kWordDone},  // a running head over the first heading
     {"rotated-90-270-slides.pdf", 0.96, false, msg::kWordDone},  // slides set sideways flow upright
 };
 
