@@ -91,6 +91,7 @@ json run_word(const Request& request, Reporter& reporter) {
     }
     reporter.progress(msg::kRebuilding, {{"completed", i + 1}, {"total", total}});
   }
+  join_broken_paragraphs(blocks);
   assign_headings(blocks, body);
 
   // Pictures of pages say what the page looked like; their words follow at

@@ -20,6 +20,7 @@ bool is_cjk(char32_t c) {
 
 bool is_space(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000 || c == '\t'; }
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
 // Latin, Greek and Cyrillic letters, as line-end hyphenation meets them.
 bool is_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
@@ -73,6 +74,9 @@ bool same_style(const Style& a, const Style& b) {
 // hyphenated break, a blank otherwise.
 class ParagraphBuilder {
  public:
+  ParagraphBuilder() = default;
+  // Goes on from a finished paragraph.
+  explicit ParagraphBuilder(Paragraph start) : paragraph_(std::move(start)) {}
   void add_line(const std::vector<Glyph>& glyphs) {
     auto first = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return !is_space(g.c); });
     if (first == glyphs.end()) return;
@@ -90,6 +94,18 @@ class ParagraphBuilder {
       }
     }
     ++paragraph_.lines;
+  }
+  // Another paragraph's text, joined as if a line broke between them.
+  void add_paragraph(Paragraph next) {
+    if (next.runs.empty()) return;
+    if (!paragraph_.runs.empty()) join_before(next.runs.front().text.front());
+    for (auto& run : next.runs) {
+      if (!paragraph_.runs.empty() && same_style(paragraph_.runs.back().style, run.style))
+        paragraph_.runs.back().text += run.text;
+      else
+        paragraph_.runs.push_back(std::move(run));
+    }
+    paragraph_.lines += next.lines;
   }
   bool empty() const { return paragraph_.runs.empty(); }
   Paragraph take() {
@@ -790,6 +806,53 @@ std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> 
   while (next_table < tables.size()) blocks.emplace_back(std::move(tables[next_table++].second.table));
   for (auto& figure : placed) add_figure(blocks, figure);
   return blocks;
+}
+
+namespace {
+
+// The first and last visible characters of a paragraph, 0 when it has none.
+std::pair<char32_t, char32_t> ends_of(const Paragraph& p) {
+  char32_t first = 0, last = 0;
+  for (const auto& run : p.runs)
+    for (char32_t c : run.text)
+      if (!is_space(c)) {
+        if (!first) first = c;
+        last = c;
+      }
+  return {first, last};
+}
+
+bool runs_on_into(const Paragraph& before, const Paragraph& after) {
+  if (before.role != ParagraphRole::Body || after.role != ParagraphRole::Body) return false;
+  if (before.runs.empty() || after.runs.empty()) return false;
+  const Style& end = before.runs.back().style;
+  const Style& start = after.runs.front().style;
+  // Code listings break their lines on purpose.
+  if (end.font == FontKind::Mono || start.font == FontKind::Mono || end.font != start.font) return false;
+  // A bold lead-in or heading ends where the plain text starts.
+  if (end.bold != start.bold) return false;
+  if (std::fabs(facts_of(before).size - facts_of(after).size) > 0.25f) return false;
+  char32_t last = ends_of(before).second, first = ends_of(after).first;
+  return (is_letter(last) || is_digit(last) || last == ',' || last == '-') && is_lower(first);
+}
+
+}  // namespace
+
+void join_broken_paragraphs(std::vector<Block>& blocks) {
+  std::vector<Block> joined;
+  joined.reserve(blocks.size());
+  for (auto& block : blocks) {
+    auto* next = std::get_if<Paragraph>(&block);
+    auto* previous = joined.empty() ? nullptr : std::get_if<Paragraph>(&joined.back());
+    if (next && previous && runs_on_into(*previous, *next)) {
+      ParagraphBuilder builder(std::move(*previous));
+      builder.add_paragraph(std::move(*next));
+      *previous = builder.take();
+      continue;
+    }
+    joined.push_back(std::move(block));
+  }
+  blocks = std::move(joined);
 }
 
 void assign_headings(std::vector<Block>& blocks, float body) {
