@@ -599,9 +599,52 @@ float body_size(const std::vector<PageContent>& pages) {
                             })->first) / 2;
 }
 
-std::vector<Paragraph> block_paragraphs(const TextBlock& block) {
+namespace {
+
+bool mostly_mono(const Line& line) {
+  std::size_t mono = 0, visible = 0;
+  for (const auto& g : line.glyphs)
+    if (!is_space(g.c)) {
+      ++visible;
+      mono += g.style.font == FontKind::Mono;
+    }
+  return visible > 0 && mono * 2 > visible;
+}
+
+// MuPDF ends a line where a wide gap opens on it, as between code and its
+// comment in a listing or a section number and its title; pieces that
+// follow each other on one baseline are one line of text again, with a
+// blank where the gap was. Pieces further apart are columns.
+std::vector<Line> visual_lines(const std::vector<Line>& lines) {
+  std::vector<Line> joined;
+  for (const auto& line : lines) {
+    if (!joined.empty() && !line.vertical && !joined.back().vertical) {
+      Line& last = joined.back();
+      float height = std::min(last.box.height(), line.box.height());
+      float size = line.glyphs.empty() ? height : line.glyphs.front().style.size;
+      float gap = line.box.x0 - last.box.x1;
+      if (std::fabs(line.box.y0 - last.box.y0) <= 0.25f * height && std::fabs(line.box.y1 - last.box.y1) <= 0.25f * height &&
+          gap > 0 && gap < 8 * size) {
+        Glyph blank = line.glyphs.front();
+        blank.c = U' ';
+        blank.box = {last.box.x1, line.box.y0, line.box.x0, line.box.y1};
+        last.glyphs.push_back(blank);
+        last.glyphs.insert(last.glyphs.end(), line.glyphs.begin(), line.glyphs.end());
+        last.box = {last.box.x0, std::min(last.box.y0, line.box.y0), line.box.x1, std::max(last.box.y1, line.box.y1)};
+        continue;
+      }
+    }
+    joined.push_back(line);
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::vector<Paragraph> block_paragraphs(const TextBlock& source) {
   std::vector<Paragraph> paragraphs;
-  if (block.lines.empty()) return paragraphs;
+  if (source.lines.empty()) return paragraphs;
+  TextBlock block{source.box, visual_lines(source.lines)};
   float left = 1e9f, right = -1e9f;
   for (const auto& line : block.lines) {
     left = std::min(left, line.box.x0);
@@ -621,7 +664,8 @@ std::vector<Paragraph> block_paragraphs(const TextBlock& block) {
                    gap < -1.5f * height ||  // the next column inside one block
                    (block.lines.size() > 2 && previous->box.x1 < right - 0.2f * width) ||
                    (indent > 0.8f * size && indent < 6 * size && previous->box.x0 - left < 0.5f * size &&
-                    ends_sentence(*previous));
+                    ends_sentence(*previous)) ||
+                   mostly_mono(*previous) || mostly_mono(line);  // listings break their lines on purpose
       if (split && !builder.empty()) paragraphs.push_back(builder.take());
     }
     builder.add_line(line.glyphs);

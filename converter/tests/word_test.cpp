@@ -82,6 +82,20 @@ TEST(BlockParagraphs, PutsAccentsSetOverLettersAfterThem) {
   EXPECT_TRUE(text_of(paragraphs[0]) == U"na\u0131\u0308ve e\u0301 and \u00B4");
 }
 
+TEST(BlockParagraphs, JoinsPiecesOfOneBaselineAndKeepsListingLines) {
+  // MuPDF ends a line at the gap between code and its comment; in a
+  // monospaced listing every line stays a line of its own.
+  auto mono = [](Line l) {
+    for (auto& g : l.glyphs) g.style.font = FontKind::Mono;
+    return l;
+  };
+  auto paragraphs = block_paragraphs(block_of({mono(line(U"v0 := ld x", 72, 100)), mono(line(U"// load x", 160, 100)),
+                                               mono(line(U"st sp, v0", 72, 112)), mono(line(U"// store it", 160, 112))}));
+  ASSERT_EQ(paragraphs.size(), 2u);
+  EXPECT_TRUE(text_of(paragraphs[0]) == U"v0 := ld x // load x");
+  EXPECT_TRUE(text_of(paragraphs[1]) == U"st sp, v0 // store it");
+}
+
 TEST(BlockParagraphs, StartsParagraphsAtGapsSizeChangesAndShortLines) {
   std::u32string full(60, U'x');
   auto split_by_gap = block_paragraphs(block_of({line(full, 72, 100), line(full, 72, 112), line(full, 72, 140)}));
