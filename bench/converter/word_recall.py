@@ -2,7 +2,8 @@
 """In-order word recall of a .docx against the words pdftotext finds.
 
 Words are runs of letters and digits, and every CJK character on its own, so
-that line-break hyphens and spacing differences between tools do not count.
+that line-break hyphens and spacing differences between tools do not count;
+ligature characters count as the letters they join.
 Recall is the longest common subsequence of the two word lists divided by
 the number of pdftotext's words.
 """
@@ -15,17 +16,22 @@ CJK = "\u2e80-\u9fff\uac00-\ud7af\uf900-\ufaff\uff00-\uffef"
 WORD = re.compile(f"[{CJK}]|[^\\W_{CJK}]+", re.UNICODE)
 
 
+# Ligature characters are the letters they join: "ﬁle" and "file" are one word.
+LIGATURES = str.maketrans({"\ufb00": "ff", "\ufb01": "fi", "\ufb02": "fl", "\ufb03": "ffi", "\ufb04": "ffl",
+                           "\ufb05": "st", "\ufb06": "st"})
+
+
 def words(text):
-    return WORD.findall(text)
+    return WORD.findall(text.translate(LIGATURES))
 
 
 def docx_text(path):
     with zipfile.ZipFile(path) as archive:
         xml = archive.read("word/document.xml").decode("utf-8")
-    xml = re.sub(r"</w:p>", "\n", xml)
-    xml = re.sub(r"<w:tab/>|</w:tc>", " ", xml)
-    parts = re.findall(r"<w:t(?: [^>]*)?>([^<]*)</w:t>|(\n| )", xml)
-    text = "".join(t if t else s for t, s in parts)
+    # Only the runs' text counts; paragraph and cell ends, tabs and breaks
+    # part words. Blanks inside the markup (between attributes) are no text.
+    parts = re.findall(r"<w:t(?: [^>]*)?>([^<]*)</w:t>|(</w:p>|</w:tc>|<w:tab/>|<w:br/>)", xml)
+    text = "".join("\n" if end else t for t, end in parts)
     return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace("&amp;", "&")
 
 

@@ -69,6 +69,8 @@ const char* style_id(ParagraphRole role) {
       return "Heading2";
     case ParagraphRole::Heading3:
       return "Heading3";
+    case ParagraphRole::FigureText:
+      return "FigureText";
     case ParagraphRole::Body:
       break;
   }
@@ -111,6 +113,8 @@ std::string styles(float body) {
          R"(<w:pPrDefault><w:pPr><w:spacing w:after="120" w:line="264" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
          R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)" +
          heading_style(1, body * 1.8f) + heading_style(2, body * 1.4f) + heading_style(3, body * 1.15f) +
+         R"(<w:style w:type="paragraph" w:styleId="FigureText"><w:name w:val="Figure Text"/><w:basedOn w:val="Normal"/>)"
+         R"(<w:pPr><w:spacing w:after="120" w:line="240" w:lineRule="auto"/></w:pPr><w:rPr><w:color w:val="595959"/></w:rPr></w:style>)" +
          R"(<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/><w:tblPr><w:tblCellMar>)"
          R"(<w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>)"
          R"(<w:style w:type="table" w:styleId="TableGrid"><w:name w:val="Table Grid"/><w:basedOn w:val="TableNormal"/><w:tblPr><w:tblBorders>)"

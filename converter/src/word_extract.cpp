@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "encode.hpp"
@@ -244,6 +245,63 @@ bool take_jpeg(fz_context* ctx, fz_image* image, Picture& picture) {
   return true;
 }
 
+// Page space to the space of the page turned by `turn` degrees, with its
+// top left corner at the origin.
+fz_matrix turned(fz_rect bounds, float turn, fz_rect& turned_bounds) {
+  fz_matrix rotation = fz_rotate(turn);
+  turned_bounds = fz_transform_rect(bounds, rotation);
+  fz_matrix to_page = fz_concat(rotation, fz_translate(-turned_bounds.x0, -turned_bounds.y0));
+  turned_bounds = fz_transform_rect(bounds, to_page);
+  return to_page;
+}
+
+// Structured text of the page seen through `ctm`.
+fz_stext_page* new_text_page(fz_context* ctx, fz_page* page, fz_matrix ctm, fz_rect mediabox) {
+  fz_stext_page* text = nullptr;
+  mu::guarded(ctx, [&] { text = fz_new_stext_page(ctx, mediabox); });
+  try {
+    fz_device* raw_device = nullptr;
+    mu::guarded(ctx, [&] {
+      fz_stext_options options{};
+      options.flags = FZ_STEXT_PRESERVE_IMAGES | FZ_STEXT_MEDIABOX_CLIP;
+      raw_device = fz_new_stext_device(ctx, text, &options);
+    });
+    mu::Device device(ctx, raw_device);
+    mu::guarded(ctx, [&] {
+      fz_run_page(ctx, page, raw_device, ctm, nullptr);
+      fz_close_device(ctx, raw_device);
+    });
+  } catch (...) {
+    fz_drop_stext_page(ctx, text);
+    throw;
+  }
+  return text;
+}
+
+// The turn that makes most of the page's text read across: text running
+// down the page is turned a quarter to the left, text running up a quarter
+// to the right. Vertical writing is no turned text and stays.
+float text_turn(const fz_stext_page* text) {
+  std::size_t across = 0, down = 0, up = 0;
+  for (const fz_stext_block* block = text->first_block; block; block = block->next) {
+    if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+    for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+      std::size_t chars = 0;
+      for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next) chars += ch->c > ' ';
+      if (line->wmode == 0 && line->dir.y > 0.7f)
+        down += chars;
+      else if (line->wmode == 0 && line->dir.y < -0.7f)
+        up += chars;
+      else
+        across += chars;
+    }
+  }
+  std::size_t total = across + down + up;
+  if (total > 0 && down * 10 >= total * 7) return -90;
+  if (total > 0 && up * 10 >= total * 7) return 90;
+  return 0;
+}
+
 }  // namespace
 
 PageContent extract_page(const mu::Document& document, std::size_t page_number) {
@@ -252,17 +310,21 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
   PageContent content;
   content.number = page_number;
   fz_rect bounds{};
-  fz_stext_page* raw_text = nullptr;
-  mu::guarded(ctx, [&] {
-    bounds = fz_bound_page(ctx, page.get());
-    fz_stext_options options{};
-    options.flags = FZ_STEXT_PRESERVE_IMAGES | FZ_STEXT_MEDIABOX_CLIP;
-    raw_text = fz_new_stext_page_from_page(ctx, page.get(), &options);
-  });
-  mu::TextPage text(ctx, raw_text);
-  fz_point origin{bounds.x0, bounds.y0};
-  content.width = bounds.x1 - bounds.x0;
-  content.height = bounds.y1 - bounds.y0;
+  mu::guarded(ctx, [&] { bounds = fz_bound_page(ctx, page.get()); });
+  fz_rect upright{};
+  fz_matrix ctm = turned(bounds, 0, upright);
+  std::optional<mu::TextPage> text;
+  text.emplace(ctx, new_text_page(ctx, page.get(), ctm, upright));
+  if (float turn = text_turn(text->get()); turn != 0) {
+    content.turn = turn;
+    ctm = turned(bounds, turn, upright);
+    text.reset();
+    text.emplace(ctx, new_text_page(ctx, page.get(), ctm, upright));
+  }
+  fz_stext_page* raw_text = text->get();
+  fz_point origin{0, 0};
+  content.width = upright.x1 - upright.x0;
+  content.height = upright.y1 - upright.y0;
 
   std::unordered_map<fz_font*, FontFacts> fonts;
   for (fz_stext_block* block = raw_text->first_block; block; block = block->next) {
@@ -316,7 +378,7 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
   });
   try {
     mu::guarded(ctx, [&] {
-      fz_run_page(ctx, page.get(), device, fz_identity, nullptr);
+      fz_run_page(ctx, page.get(), device, ctm, nullptr);
       fz_close_device(ctx, device);
     });
   } catch (...) {
@@ -329,15 +391,15 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
   return content;
 }
 
-Picture render_region(const mu::Document& document, std::size_t page_number, Box region) {
+Picture render_region(const mu::Document& document, std::size_t page_number, Box region, float turn) {
   constexpr float kScale = 150 / 72.0f;
   fz_context* ctx = document.ctx();
   mu::Page page(ctx, mu::load_page(document, static_cast<int>(page_number - 1)));
   fz_pixmap* raw = nullptr;
   fz_matrix ctm{};
   mu::guarded(ctx, [&] {
-    fz_rect bounds = fz_bound_page(ctx, page.get());
-    ctm = fz_pre_translate(fz_scale(kScale, kScale), -bounds.x0, -bounds.y0);
+    fz_rect upright{};
+    ctm = fz_concat(turned(fz_bound_page(ctx, page.get()), turn, upright), fz_scale(kScale, kScale));
     fz_irect area = fz_round_rect(fz_transform_rect(fz_make_rect(region.x0, region.y0, region.x1, region.y1),
                                                     fz_scale(kScale, kScale)));
     raw = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), area, nullptr, 0);

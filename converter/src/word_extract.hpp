@@ -10,9 +10,10 @@ namespace vexa::word {
 // Throws mu::Failure for MuPDF errors.
 PageContent extract_page(const mu::Document& document, std::size_t page_number);
 
-// A part of the page (page space, points) rendered as a picture: the way
-// vector figures reach the document.
-Picture render_region(const mu::Document& document, std::size_t page_number, Box region);
+// A part of the page (in the page's space after turning it by `turn`
+// degrees, points) rendered as a picture: the way vector figures reach the
+// document.
+Picture render_region(const mu::Document& document, std::size_t page_number, Box region, float turn);
 
 // The page rendered as a picture of its original layout: JPEG for pages that
 // are mostly photographs or scans, PNG otherwise.

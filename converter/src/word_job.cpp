@@ -72,7 +72,7 @@ json run_word(const Request& request, Reporter& reporter) {
     if (treatments[i] == PageTreatment::Flow) {
       std::vector<Picture> figures;
       try {
-        for (const auto& region : find_figures(page)) figures.push_back(render_region(document, page.number, region));
+        for (const auto& region : find_figures(page)) figures.push_back(render_region(document, page.number, region, page.turn));
       } catch (const mu::Failure& failure) {
         mu::rethrow_page_failure(failure, page.number);
       }
@@ -91,6 +91,7 @@ json run_word(const Request& request, Reporter& reporter) {
     }
     reporter.progress(msg::kRebuilding, {{"completed", i + 1}, {"total", total}});
   }
+  join_broken_paragraphs(blocks);
   assign_headings(blocks, body);
 
   // Pictures of pages say what the page looked like; their words follow at

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <optional>
 
+#include "word_order.hpp"
+
 namespace vexa::word {
 namespace {
 
@@ -17,7 +19,40 @@ bool is_cjk(char32_t c) {
 }
 
 bool is_space(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000 || c == '\t'; }
+bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
+// Latin, Greek and Cyrillic letters, as line-end hyphenation meets them.
+bool is_letter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+         (c >= 0x370 && c <= 0x52F);
+}
+
+// TeX and others set accents as glyphs of their own over the letter; as
+// text they belong after it as combining marks. 0 for other characters.
+char32_t combining_form(char32_t c) {
+  switch (c) {
+    case 0x60: return 0x300;
+    case 0xB4: return 0x301;
+    case 0x2C6: return 0x302;
+    case 0x2DC: return 0x303;
+    case 0xAF: return 0x304;
+    case 0x2D8: return 0x306;
+    case 0x2D9: return 0x307;
+    case 0xA8: return 0x308;
+    case 0x2DA: return 0x30A;
+    case 0x2DD: return 0x30B;
+    case 0x2C7: return 0x30C;
+    case 0xB8: return 0x327;
+    case 0x2DB: return 0x328;
+    default: return 0;
+  }
+}
+
+// Whether an accent glyph stands over (or under) a letter rather than on
+// its own, as in a code listing that shows the accent character.
+bool sits_on(const Glyph& accent, const Glyph& letter) {
+  return is_letter(letter.c) && accent.box.cx() > letter.box.x0 && accent.box.cx() < letter.box.x1;
+}
 
 float dominant_size(const std::vector<Glyph>& glyphs) {
   std::map<int, int> counts;
@@ -39,12 +74,38 @@ bool same_style(const Style& a, const Style& b) {
 // hyphenated break, a blank otherwise.
 class ParagraphBuilder {
  public:
+  ParagraphBuilder() = default;
+  // Goes on from a finished paragraph.
+  explicit ParagraphBuilder(Paragraph start) : paragraph_(std::move(start)) {}
   void add_line(const std::vector<Glyph>& glyphs) {
     auto first = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return !is_space(g.c); });
     if (first == glyphs.end()) return;
     if (!paragraph_.runs.empty()) join_before(first->c);
-    for (auto it = first; it != glyphs.end(); ++it) append(*it);
+    for (auto it = first; it != glyphs.end(); ++it) {
+      char32_t mark = combining_form(it->c);
+      if (mark && it + 1 != glyphs.end() && sits_on(*it, *(it + 1))) {
+        append(*(it + 1));
+        append_mark(mark);
+        ++it;
+      } else if (mark && it != first && sits_on(*it, *(it - 1))) {
+        append_mark(mark);
+      } else {
+        append(*it);
+      }
+    }
     ++paragraph_.lines;
+  }
+  // Another paragraph's text, joined as if a line broke between them.
+  void add_paragraph(Paragraph next) {
+    if (next.runs.empty()) return;
+    if (!paragraph_.runs.empty()) join_before(next.runs.front().text.front());
+    for (auto& run : next.runs) {
+      if (!paragraph_.runs.empty() && same_style(paragraph_.runs.back().style, run.style))
+        paragraph_.runs.back().text += run.text;
+      else
+        paragraph_.runs.push_back(std::move(run));
+    }
+    paragraph_.lines += next.lines;
   }
   bool empty() const { return paragraph_.runs.empty(); }
   Paragraph take() {
@@ -65,6 +126,7 @@ class ParagraphBuilder {
     }
     runs.push_back({std::u32string(1, g.c), g.style});
   }
+  void append_mark(char32_t mark) { paragraph_.runs.back().text.push_back(mark); }
   void join_before(char32_t next) {
     trim_end();
     auto& text = paragraph_.runs.back().text;
@@ -73,8 +135,9 @@ class ParagraphBuilder {
       text.pop_back();
       return;
     }
-    // A hyphen at a line end followed by a lower-case letter broke one word.
-    if (last == '-' && is_lower(next) && text.size() >= 2 && !is_space(text[text.size() - 2])) {
+    // A hyphen at a line end between letters (or a letter and a digit, as
+    // in IEEE-754 broken after the hyphen) broke one word.
+    if (last == '-' && (is_letter(next) || is_digit(next)) && text.size() >= 2 && is_letter(text[text.size() - 2])) {
       text.pop_back();
       return;
     }
@@ -256,14 +319,53 @@ std::optional<FoundTable> fill_table(PageContent& page, Box region, const std::v
 // tall grid row whose cells hold a line per entry. Where every cell's lines
 // stand at the same heights, each height is an entry, read across as a row;
 // cells with differing lines are wrapped text and stay whole.
+// Whether a cell's text between `left` and `right` runs on from the line at
+// `above` to the line at `below` because the next word did not fit: the
+// line above is nearly full and ends closer to the cell's far side than
+// that word is wide. A line that left room for the word ended there on
+// purpose.
+bool wraps_into(const std::vector<const Glyph*>& cell, float left, float right, float above, float below,
+                float tolerance) {
+  std::vector<const Glyph*> upper, lower;
+  float text_left = right;
+  for (const Glyph* g : cell) {
+    text_left = std::min(text_left, g->box.x0);
+    if (std::fabs(g->box.cy() - above) <= tolerance) upper.push_back(g);
+    if (std::fabs(g->box.cy() - below) <= tolerance) lower.push_back(g);
+  }
+  if (upper.empty() || lower.empty()) return false;
+  auto by_x = [](const Glyph* a, const Glyph* b) { return a->box.x0 < b->box.x0; };
+  std::sort(lower.begin(), lower.end(), by_x);
+  float end = 0;
+  for (const Glyph* g : upper) end = std::max(end, g->box.x1);
+  float word = 0, size = lower.front()->style.size;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (is_space(lower[i]->c) || (i > 0 && lower[i]->box.x0 - lower[i - 1]->box.x1 > 0.2f * size)) break;
+    word = lower[i]->box.x1 - lower.front()->box.x0;
+    if (is_cjk(lower[i]->c)) break;
+  }
+  // The text keeps as far from the cell's right side as from its left; a
+  // line that stops short of most of the width was not pushed on by a long
+  // word.
+  float limit = right - (text_left - left);
+  // A single word (a figure set flush right, a name) has nowhere to break.
+  std::sort(upper.begin(), upper.end(), by_x);
+  bool breakable = false;
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    breakable |= is_cjk(upper[i]->c) || (i > 0 && upper[i]->box.x0 - upper[i - 1]->box.x1 > 0.2f * size);
+  return breakable && end > text_left + 0.6f * (limit - text_left) && end + 0.25f * size + word > limit;
+}
+
 void split_listed_rows(const PageContent& page, Box region, const std::vector<float>& xs, std::vector<float>& ys,
                        std::vector<std::vector<int>>& starts) {
   auto refs = glyphs_inside(page, region);
+  int columns = static_cast<int>(xs.size()) - 1;
   std::vector<float> split_ys{ys.front()};
   std::vector<std::vector<int>> split_starts;
   for (std::size_t r = 0; r + 1 < ys.size(); ++r) {
     const auto& row_starts = starts[r];
     std::map<int, std::vector<float>> cell_centres;
+    std::map<int, std::vector<const Glyph*>> cell_glyphs;
     std::vector<float> centres, sizes;
     for (const auto& ref : refs) {
       const Glyph& g = glyph_at(page, ref);
@@ -272,18 +374,27 @@ void split_listed_rows(const PageContent& page, Box region, const std::vector<fl
       auto start = std::upper_bound(row_starts.begin(), row_starts.end(), bound_index(xs, g.box.cx()));
       if (start == row_starts.begin()) continue;
       cell_centres[*(start - 1)].push_back(y);
+      cell_glyphs[*(start - 1)].push_back(&g);
       centres.push_back(y);
       sizes.push_back(g.style.size);
     }
     std::vector<float> lines;
+    float tolerance = 0;
     if (cell_centres.size() >= 2) {
       std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(sizes.size() / 2), sizes.end());
-      float tolerance = 0.5f * sizes[sizes.size() / 2];
+      tolerance = 0.5f * sizes[sizes.size() / 2];
       lines = cluster(centres, tolerance);
       for (const auto& entry : cell_centres)
         if (cluster(entry.second, tolerance).size() != lines.size()) lines.clear();
     }
     for (std::size_t k = 1; k < lines.size(); ++k) {
+      bool wrapped = false;
+      for (std::size_t s = 0; s < row_starts.size() && !wrapped; ++s) {
+        int c = row_starts[s], next = s + 1 < row_starts.size() ? row_starts[s + 1] : columns;
+        wrapped = wraps_into(cell_glyphs[c], xs[static_cast<std::size_t>(c)], xs[static_cast<std::size_t>(next)],
+                             lines[k - 1], lines[k], tolerance);
+      }
+      if (wrapped) continue;
       split_ys.push_back((lines[k - 1] + lines[k]) / 2);
       split_starts.push_back(row_starts);
     }
@@ -488,9 +599,52 @@ float body_size(const std::vector<PageContent>& pages) {
                             })->first) / 2;
 }
 
-std::vector<Paragraph> block_paragraphs(const TextBlock& block) {
+namespace {
+
+bool mostly_mono(const Line& line) {
+  std::size_t mono = 0, visible = 0;
+  for (const auto& g : line.glyphs)
+    if (!is_space(g.c)) {
+      ++visible;
+      mono += g.style.font == FontKind::Mono;
+    }
+  return visible > 0 && mono * 2 > visible;
+}
+
+// MuPDF ends a line where a wide gap opens on it, as between code and its
+// comment in a listing or a section number and its title; pieces that
+// follow each other on one baseline are one line of text again, with a
+// blank where the gap was. Pieces further apart are columns.
+std::vector<Line> visual_lines(const std::vector<Line>& lines) {
+  std::vector<Line> joined;
+  for (const auto& line : lines) {
+    if (!joined.empty() && !line.vertical && !joined.back().vertical) {
+      Line& last = joined.back();
+      float height = std::min(last.box.height(), line.box.height());
+      float size = line.glyphs.empty() ? height : line.glyphs.front().style.size;
+      float gap = line.box.x0 - last.box.x1;
+      if (std::fabs(line.box.y0 - last.box.y0) <= 0.25f * height && std::fabs(line.box.y1 - last.box.y1) <= 0.25f * height &&
+          gap > 0 && gap < 8 * size) {
+        Glyph blank = line.glyphs.front();
+        blank.c = U' ';
+        blank.box = {last.box.x1, line.box.y0, line.box.x0, line.box.y1};
+        last.glyphs.push_back(blank);
+        last.glyphs.insert(last.glyphs.end(), line.glyphs.begin(), line.glyphs.end());
+        last.box = {last.box.x0, std::min(last.box.y0, line.box.y0), line.box.x1, std::max(last.box.y1, line.box.y1)};
+        continue;
+      }
+    }
+    joined.push_back(line);
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::vector<Paragraph> block_paragraphs(const TextBlock& source) {
   std::vector<Paragraph> paragraphs;
-  if (block.lines.empty()) return paragraphs;
+  if (source.lines.empty()) return paragraphs;
+  TextBlock block{source.box, visual_lines(source.lines)};
   float left = 1e9f, right = -1e9f;
   for (const auto& line : block.lines) {
     left = std::min(left, line.box.x0);
@@ -510,7 +664,8 @@ std::vector<Paragraph> block_paragraphs(const TextBlock& block) {
                    gap < -1.5f * height ||  // the next column inside one block
                    (block.lines.size() > 2 && previous->box.x1 < right - 0.2f * width) ||
                    (indent > 0.8f * size && indent < 6 * size && previous->box.x0 - left < 0.5f * size &&
-                    ends_sentence(*previous));
+                    ends_sentence(*previous)) ||
+                   mostly_mono(*previous) || mostly_mono(line);  // listings break their lines on purpose
       if (split && !builder.empty()) paragraphs.push_back(builder.take());
     }
     builder.add_line(line.glyphs);
@@ -582,39 +737,100 @@ std::vector<Box> find_figures(const PageContent& page) {
 
 namespace {
 
+bool inside(const Box& box, float x, float y) { return x > box.x0 && x < box.x1 && y > box.y0 && y < box.y1; }
+
 bool inside_any(const std::vector<Picture>& figures, float x, float y) {
-  return std::any_of(figures.begin(), figures.end(), [&](const Picture& f) {
-    return x > f.box.x0 && x < f.box.x1 && y > f.box.y0 && y < f.box.y1;
-  });
+  return std::any_of(figures.begin(), figures.end(), [&](const Picture& f) { return inside(f.box, x, y); });
+}
+
+std::vector<std::variant<TextBlock, Picture>> in_reading_order(std::vector<std::variant<TextBlock, Picture>> items) {
+  std::vector<Box> boxes;
+  for (const auto& item : items) boxes.push_back(std::visit([](const auto& i) { return i.box; }, item));
+  std::vector<std::variant<TextBlock, Picture>> ordered;
+  ordered.reserve(items.size());
+  for (std::size_t i : reading_order(boxes)) ordered.push_back(std::move(items[i]));
+  return ordered;
+}
+
+// A figure's picture and, after it, the words drawn inside it.
+struct PlacedFigure {
+  Picture picture;
+  Paragraph words;
+};
+
+// Takes the glyphs inside each figure out of the page's text: a figure's
+// labels and lines are in its picture, and as loose text they would break
+// the paragraphs around it. The words stay in the document, line by line
+// as MuPDF read them, in a paragraph that follows the picture.
+std::vector<PlacedFigure> claim_figure_words(PageContent& page, std::vector<Picture> figures) {
+  std::vector<ParagraphBuilder> builders(figures.size());
+  for (auto& item : page.items) {
+    auto* block = std::get_if<TextBlock>(&item);
+    if (!block) continue;
+    for (auto& line : block->lines) {
+      std::vector<std::vector<Glyph>> taken(figures.size());
+      // Whole words go to the figure most of their letters stand in, so
+      // that a label the figure's edge cuts through is not torn apart.
+      auto& glyphs = line.glyphs;
+      for (std::size_t start = 0; start < glyphs.size();) {
+        std::size_t end = start + 1;
+        while (end < glyphs.size() && !is_space(glyphs[end].c) && !is_space(glyphs[end - 1].c) &&
+               glyphs[end].box.x0 - glyphs[end - 1].box.x1 < 0.3f * glyphs[end].style.size)
+          ++end;
+        std::vector<std::size_t> votes(figures.size());
+        for (std::size_t k = start; k < end; ++k)
+          for (std::size_t f = 0; f < figures.size(); ++f)
+            if (inside(figures[f].box, glyphs[k].box.cx(), glyphs[k].box.cy())) ++votes[f];
+        auto best = std::max_element(votes.begin(), votes.end());
+        if (best != votes.end() && *best > 0)
+          for (std::size_t k = start; k < end; ++k) {
+            taken[static_cast<std::size_t>(best - votes.begin())].push_back(glyphs[k]);
+            glyphs[k].c = kClaimed;
+          }
+        start = end;
+      }
+      for (std::size_t f = 0; f < figures.size(); ++f)
+        if (!taken[f].empty()) builders[f].add_line(taken[f]);
+    }
+  }
+  std::vector<PlacedFigure> placed;
+  for (std::size_t f = 0; f < figures.size(); ++f) {
+    Paragraph words = builders[f].take();
+    words.role = ParagraphRole::FigureText;
+    placed.push_back({std::move(figures[f]), std::move(words)});
+  }
+  return placed;
+}
+
+void add_figure(std::vector<Block>& blocks, PlacedFigure& figure) {
+  blocks.emplace_back(std::move(figure.picture));
+  if (!figure.words.runs.empty()) blocks.emplace_back(std::move(figure.words));
 }
 
 }  // namespace
 
 std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> figures) {
   PageContent page = source;
-  // A figure's labels and lines are in its picture; as text they would be
-  // loose words, and its lines would pass for a table.
-  for (auto& item : page.items)
-    if (auto* block = std::get_if<TextBlock>(&item))
-      for (auto& line : block->lines)
-        for (auto& g : line.glyphs)
-          if (inside_any(figures, g.box.cx(), g.box.cy())) g.c = kClaimed;
+  page.items = in_reading_order(std::move(page.items));
+  // A figure's lines are in its picture; they would pass for a table.
   std::erase_if(page.rules, [&](const Rule& r) { return inside_any(figures, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2); });
   std::erase_if(page.items, [&](const auto& item) {
     const auto* picture = std::get_if<Picture>(&item);
     return picture && inside_any(figures, picture->box.cx(), picture->box.cy());
   });
+  auto placed = claim_figure_words(page, std::move(figures));
   auto tables = locate_tables(page);
   std::vector<Block> blocks;
   std::size_t next_table = 0;
   // A figure goes before the first text below its middle that shares its
   // column, which is where a reader meets it.
   auto place_figures = [&](const Box& before) {
-    for (auto it = figures.begin(); it != figures.end();) {
-      bool same_column = it->box.x0 < before.x1 && before.x0 < it->box.x1;
-      if (same_column && before.y0 >= it->box.cy()) {
-        blocks.emplace_back(std::move(*it));
-        it = figures.erase(it);
+    for (auto it = placed.begin(); it != placed.end();) {
+      const Box& box = it->picture.box;
+      bool same_column = box.x0 < before.x1 && before.x0 < box.x1;
+      if (same_column && before.y0 >= box.cy()) {
+        add_figure(blocks, *it);
+        it = placed.erase(it);
       } else {
         ++it;
       }
@@ -632,8 +848,55 @@ std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> 
     }
   }
   while (next_table < tables.size()) blocks.emplace_back(std::move(tables[next_table++].second.table));
-  for (auto& figure : figures) blocks.emplace_back(std::move(figure));
+  for (auto& figure : placed) add_figure(blocks, figure);
   return blocks;
+}
+
+namespace {
+
+// The first and last visible characters of a paragraph, 0 when it has none.
+std::pair<char32_t, char32_t> ends_of(const Paragraph& p) {
+  char32_t first = 0, last = 0;
+  for (const auto& run : p.runs)
+    for (char32_t c : run.text)
+      if (!is_space(c)) {
+        if (!first) first = c;
+        last = c;
+      }
+  return {first, last};
+}
+
+bool runs_on_into(const Paragraph& before, const Paragraph& after) {
+  if (before.role != ParagraphRole::Body || after.role != ParagraphRole::Body) return false;
+  if (before.runs.empty() || after.runs.empty()) return false;
+  const Style& end = before.runs.back().style;
+  const Style& start = after.runs.front().style;
+  // Code listings break their lines on purpose.
+  if (end.font == FontKind::Mono || start.font == FontKind::Mono || end.font != start.font) return false;
+  // A bold lead-in or heading ends where the plain text starts.
+  if (end.bold != start.bold) return false;
+  if (std::fabs(facts_of(before).size - facts_of(after).size) > 0.25f) return false;
+  char32_t last = ends_of(before).second, first = ends_of(after).first;
+  return (is_letter(last) || is_digit(last) || last == ',' || last == '-') && is_lower(first);
+}
+
+}  // namespace
+
+void join_broken_paragraphs(std::vector<Block>& blocks) {
+  std::vector<Block> joined;
+  joined.reserve(blocks.size());
+  for (auto& block : blocks) {
+    auto* next = std::get_if<Paragraph>(&block);
+    auto* previous = joined.empty() ? nullptr : std::get_if<Paragraph>(&joined.back());
+    if (next && previous && runs_on_into(*previous, *next)) {
+      ParagraphBuilder builder(std::move(*previous));
+      builder.add_paragraph(std::move(*next));
+      *previous = builder.take();
+      continue;
+    }
+    joined.push_back(std::move(block));
+  }
+  blocks = std::move(joined);
 }
 
 void assign_headings(std::vector<Block>& blocks, float body) {
@@ -670,7 +933,14 @@ void assign_headings(std::vector<Block>& blocks, float body) {
 
 std::vector<Paragraph> page_paragraphs(const PageContent& page) {
   std::vector<Paragraph> paragraphs;
-  for (const auto& item : page.items) {
+  // Columns of vertical writing run right to left; MuPDF's order of them
+  // stands. Other pages are read column by column like flowing ones.
+  bool any_vertical = std::any_of(page.items.begin(), page.items.end(), [](const auto& item) {
+    const auto* block = std::get_if<TextBlock>(&item);
+    return block && std::any_of(block->lines.begin(), block->lines.end(), [](const Line& l) { return l.vertical; });
+  });
+  auto items = any_vertical ? page.items : in_reading_order(page.items);
+  for (const auto& item : items) {
     const auto* block = std::get_if<TextBlock>(&item);
     if (!block) continue;
     bool vertical = std::all_of(block->lines.begin(), block->lines.end(), [](const Line& l) { return l.vertical; });

@@ -27,6 +27,11 @@ std::vector<Box> find_figures(const PageContent& page);
 // the whole document.
 std::vector<Block> rebuild_page(const PageContent& page, std::vector<Picture> figures = {});
 
+// Body paragraphs that a column or page break cut in two become one again:
+// the first stops without closing its sentence and the next goes on in lower
+// case, in the same font and size.
+void join_broken_paragraphs(std::vector<Block>& blocks);
+
 // Paragraphs markedly larger than the body, or short and wholly bold, become
 // headings; the largest sizes get the highest levels.
 void assign_headings(std::vector<Block>& blocks, float body);

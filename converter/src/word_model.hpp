@@ -62,6 +62,9 @@ struct Rule {
 struct PageContent {
   std::size_t number = 0;
   float width = 0, height = 0;
+  // Degrees the page was turned so that its text reads across (slides set
+  // sideways on an upright page); its boxes are in the turned page.
+  float turn = 0;
   std::vector<std::variant<TextBlock, Picture>> items;  // in MuPDF's reading order
   std::vector<Rule> rules;
   std::vector<Box> drawings;  // bounds of drawn shapes other than rules
@@ -79,7 +82,9 @@ struct Run {
   Style style;
 };
 
-enum class ParagraphRole : std::uint8_t { Body, Heading1, Heading2, Heading3 };
+// FigureText holds the words drawn inside a figure, after its picture, where
+// they can be found and edited.
+enum class ParagraphRole : std::uint8_t { Body, Heading1, Heading2, Heading3, FigureText };
 
 struct Paragraph {
   std::vector<Run> runs;

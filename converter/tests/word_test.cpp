@@ -13,6 +13,7 @@
 #include "messages.hpp"
 #include "support.hpp"
 #include "word_layout.hpp"
+#include "word_order.hpp"
 
 namespace vexa::word {
 namespace {
@@ -58,6 +59,7 @@ TEST(BlockParagraphs, JoinsLinesAsTheyWereBroken) {
       {U"a long line of text that", U"goes on here", U"a long line of text that goes on here"},
       {U"a line that ends in a hyphen-", U"ated word", U"a line that ends in a hyphenated word"},
       {U"a line naming the range 1-", U"Ten", U"a line naming the range 1- Ten"},
+      {U"the tracing VM Trace-", U"Monkey runs", U"the tracing VM TraceMonkey runs"},
       {U"中文的一行文字，接着", U"下一行", U"中文的一行文字，接着下一行"},
   };
   for (const auto& c : cases) {
@@ -66,6 +68,32 @@ TEST(BlockParagraphs, JoinsLinesAsTheyWereBroken) {
     EXPECT_TRUE(text_of(paragraphs[0]) == c.joined);
     EXPECT_EQ(paragraphs[0].lines, 2);
   }
+}
+
+TEST(BlockParagraphs, PutsAccentsSetOverLettersAfterThem) {
+  // TeX draws "naïve" as n a ¨ ı v e with the diaeresis over the dotless i;
+  // an accent standing alone, as in a listing, stays as it is.
+  Line over = line(U"na\u00A8\u0131ve", 72, 100);
+  over.glyphs[2].box = over.glyphs[3].box;
+  Line after = line(U"e\u00B4 and \u00B4", 72, 112);
+  after.glyphs[1].box = after.glyphs[0].box;
+  auto paragraphs = block_paragraphs(block_of({over, after}));
+  ASSERT_EQ(paragraphs.size(), 1u);
+  EXPECT_TRUE(text_of(paragraphs[0]) == U"na\u0131\u0308ve e\u0301 and \u00B4");
+}
+
+TEST(BlockParagraphs, JoinsPiecesOfOneBaselineAndKeepsListingLines) {
+  // MuPDF ends a line at the gap between code and its comment; in a
+  // monospaced listing every line stays a line of its own.
+  auto mono = [](Line l) {
+    for (auto& g : l.glyphs) g.style.font = FontKind::Mono;
+    return l;
+  };
+  auto paragraphs = block_paragraphs(block_of({mono(line(U"v0 := ld x", 72, 100)), mono(line(U"// load x", 160, 100)),
+                                               mono(line(U"st sp, v0", 72, 112)), mono(line(U"// store it", 160, 112))}));
+  ASSERT_EQ(paragraphs.size(), 2u);
+  EXPECT_TRUE(text_of(paragraphs[0]) == U"v0 := ld x // load x");
+  EXPECT_TRUE(text_of(paragraphs[1]) == U"st sp, v0 // store it");
 }
 
 TEST(BlockParagraphs, StartsParagraphsAtGapsSizeChangesAndShortLines) {
@@ -79,6 +107,40 @@ TEST(BlockParagraphs, StartsParagraphsAtGapsSizeChangesAndShortLines) {
   EXPECT_EQ(split_by_short_line.size(), 2u);
   auto one = block_paragraphs(block_of({line(full, 72, 100), line(full, 72, 112), line(full, 72, 124)}));
   EXPECT_EQ(one.size(), 1u);
+}
+
+TEST(JoinBrokenParagraphs, RunsOnParagraphsCutByAColumnOrPageBreak) {
+  auto body = [](const std::u32string& text, float size = 10, FontKind font = FontKind::Serif) {
+    return Paragraph{{word::Run{text, Style{size, false, false, font, 0}}}, ParagraphRole::Body, 1};
+  };
+  struct Case {
+    const char* what;
+    Paragraph first, second;
+    std::vector<std::u32string> expected;
+  } cases[] = {
+      {"a sentence cut at the column end", body(U"we evaluate it based on"), body(U"a set of benchmarks."),
+       {U"we evaluate it based on a set of benchmarks."}},
+      {"a word hyphenated across the break", body(U"a word hyphen-"), body(U"ated across."), {U"a word hyphenated across."}},
+      {"a closed sentence", body(U"It ends here."), body(U"then a new one"), {U"It ends here.", U"then a new one"}},
+      {"a capital after the break", body(U"a list of"), body(U"Names"), {U"a list of", U"Names"}},
+      {"code lines", body(U"int a", 10, FontKind::Mono), body(U"b = a", 10, FontKind::Mono), {U"int a", U"b = a"}},
+      {"another size", body(U"a caption of", 8), body(U"the figure", 10), {U"a caption of", U"the figure"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Block> blocks{c.first, c.second};
+    join_broken_paragraphs(blocks);
+    std::vector<std::u32string> texts;
+    for (const auto& b : blocks) texts.push_back(text_of(std::get<Paragraph>(b)));
+    EXPECT_TRUE(texts == c.expected) << c.what;
+  }
+  // Nor is a heading or a bold lead-in.
+  Paragraph heading = body(U"Section title");
+  heading.role = ParagraphRole::Heading2;
+  Paragraph lead = body(U"Overview");
+  lead.runs[0].style.bold = true;
+  std::vector<Block> blocks{heading, body(U"and text"), lead, body(U"the system")};
+  join_broken_paragraphs(blocks);
+  EXPECT_EQ(blocks.size(), 4u);
 }
 
 TEST(AssignHeadings, RanksLargerSizesHigherAndKeepsBody) {
@@ -97,6 +159,33 @@ TEST(AssignHeadings, RanksLargerSizesHigherAndKeepsBody) {
   for (const auto& b : blocks) roles.push_back(std::get<Paragraph>(b).role);
   EXPECT_EQ(roles, (std::vector<ParagraphRole>{ParagraphRole::Heading1, ParagraphRole::Heading2, ParagraphRole::Body,
                                                ParagraphRole::Heading3, ParagraphRole::Heading2, ParagraphRole::Body}));
+}
+
+TEST(ReadingOrder, ReadsColumnsDownAndCrossingBlocksBetweenThem) {
+  struct Case {
+    const char* what;
+    std::vector<Box> boxes;
+    std::vector<std::size_t> order;
+  } cases[] = {
+      {"two columns, given right first",
+       {{320, 100, 540, 300}, {72, 100, 292, 200}, {72, 210, 292, 300}},
+       {1, 2, 0}},
+      {"a title across both columns, then columns, a wide figure, columns again",
+       {{72, 60, 540, 80}, {72, 100, 292, 200}, {320, 100, 540, 200}, {72, 220, 540, 400},
+        {320, 420, 540, 600}, {72, 420, 292, 600}},
+       {0, 1, 2, 3, 5, 4}},
+      {"one-line blocks of two columns on one baseline grid, under a running head and over a footer",
+       {{72, 40, 540, 50}, {72, 100, 292, 110}, {320, 100, 540, 110}, {72, 112, 292, 122}, {320, 112, 540, 122},
+        {72, 124, 292, 134}, {320, 124, 540, 134}, {72, 700, 540, 710}},
+       {0, 1, 3, 5, 2, 4, 6, 7}},
+      {"a running head centred above a heading at the left, given after it",
+       {{28, 70, 74, 82}, {208, 30, 273, 45}, {24, 96, 453, 108}, {28, 112, 453, 124}},
+       {1, 0, 2, 3}},
+      {"one column keeps its order",
+       {{72, 100, 540, 200}, {72, 90, 300, 150}},
+       {0, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reading_order(c.boxes), c.order) << c.what;
 }
 
 PageContent page_with(std::vector<Line> lines, std::vector<Rule> rules) {
@@ -168,6 +257,16 @@ TEST(FindTables, ReadsAListRuledOnlyBetweenColumnsRowByRow) {
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(cell_texts(tables[0].table),
             (std::vector<std::vector<std::u32string>>{{U"Name", U"Note"}, {U"a long name", U"short"}}));
+
+  // Both cells take two lines at the same heights, but the left one's
+  // first line is full: its next word did not fit, so the row is one entry.
+  PageContent both_wrapped = page_with({line(U"Name", 110, 103), line(U"Note", 210, 103), line(U"a long command", 110, 118),
+                                        line(U"name", 110, 130), line(U"a description", 210, 118), line(U"of it", 210, 130)},
+                                       rules);
+  tables = find_tables(both_wrapped);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table), (std::vector<std::vector<std::u32string>>{
+                                             {U"Name", U"Note"}, {U"a long command name", U"a description of it"}}));
 }
 
 TEST(FindTables, FindsColumnsOfARuleFramedTable) {
@@ -206,14 +305,20 @@ TEST(FindFigures, JoinsNearbyDrawingAndSkipsSmallMarks) {
   EXPECT_FLOAT_EQ(figures[0].x1, 260);
   EXPECT_FLOAT_EQ(figures[0].y1, 200);
 
-  // The figure's own labels become part of its picture, not loose text.
-  PageContent labelled = page_with({line(U"axis label", 110, 150), line(U"Caption below", 100, 220)}, {});
+  // The figure's own labels become part of its picture, not loose text in
+  // the paragraphs around it.
+  // A label the figure's edge cuts through goes with the figure whole.
+  PageContent labelled =
+      page_with({line(U"axis label", 110, 150), line(U"Anchor", 96, 180), line(U"Caption below", 100, 220)}, {});
   Picture figure;
   figure.box = figures[0];
   auto blocks = rebuild_page(labelled, {figure});
-  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks.size(), 3u);
   EXPECT_TRUE(std::holds_alternative<Picture>(blocks[0]));
-  EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"Caption below");
+  // They follow it as figure text, where they can still be found.
+  EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"axis label Anchor");
+  EXPECT_EQ(std::get<Paragraph>(blocks[1]).role, ParagraphRole::FigureText);
+  EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[2])) == U"Caption below");
 }
 
 TEST(ClassifyPage, KeepsPicturesOfPagesThatCannotFlow) {
@@ -299,15 +404,24 @@ std::string document_text(const std::string& docx) {
 }
 
 // Words as the benchmark counts them: letter-and-digit runs, and each CJK
-// character alone, so that line breaking and spacing do not count.
+// character alone, so that line breaking and spacing do not count; ligature
+// characters are the letters they join.
 std::vector<std::u32string> words(const std::string& utf8) {
+  static const std::map<char32_t, std::u32string> ligatures{{0xFB00, U"ff"}, {0xFB01, U"fi"}, {0xFB02, U"fl"}, {0xFB03, U"ffi"},
+                                                            {0xFB04, U"ffl"}, {0xFB05, U"st"}, {0xFB06, U"st"}};
+  std::u32string text;
+  for (char32_t code : from_utf8(utf8))
+    if (auto it = ligatures.find(code); it != ligatures.end())
+      text += it->second;
+    else
+      text.push_back(code);
   std::vector<std::u32string> out;
   std::u32string current;
   auto flush = [&] {
     if (!current.empty()) out.push_back(std::move(current));
     current.clear();
   };
-  for (char32_t code : from_utf8(utf8)) {
+  for (char32_t code : text) {
     bool cjk = (code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7AF) || (code >= 0xF900 && code <= 0xFAFF) ||
                (code >= 0xFF00 && code <= 0xFFEF);
     bool letter = (code >= '0' && code <= '9') || (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
@@ -377,6 +491,7 @@ TEST(WordRecall, CountsWordsInOrder) {
   for (int i = 0; i < 200; ++i) many += "w" + std::to_string(i % 7) + " ";
   EXPECT_EQ(lcs(words(many), words(many)), 200u);
   EXPECT_EQ(words("exam-\nple 中文 x1"), (std::vector<std::u32string>{U"exam", U"ple", U"中", U"文", U"x1"}));
+  EXPECT_EQ(words("\xEF\xAC\x81le"), words("file"));
 }
 
 struct WordCase {
@@ -388,12 +503,16 @@ struct WordCase {
 
 const WordCase kWordCases[] = {
     {"latin-paper-bitcoin.pdf", 0.99, false, msg::kWordDone},
-    {"latin-paper-tracemonkey.pdf", 0.93, true, msg::kWordDone},
-    {"cjk-ja-vertical-ptex-manual.pdf", 0.98, true, msg::kWordDone},
+    {"latin-paper-tracemonkey.pdf", 0.95, true, msg::kWordDone},
+    {"cjk-ja-vertical-ptex-manual.pdf", 0.985, true, msg::kWordDone},
     {"tables-fpdf-01.pdf", 0.58, true, msg::kWordDone},  // see ReadsTablesRowByRow
-    {"cjk-zh-refcard-tables.pdf", 0.80, true, msg::kWordDone},
-    {"tables-booktabs-doc.pdf", 0.96, true, msg::kWordDone},
-    {"forms-signed-tables-gov-fr.pdf", 0.85, true, msg::kWordDone},
+    {"cjk-zh-refcard-tables.pdf", 0.84, true, msg::kWordDone},  // cells read whole; pdftotext reads columns
+    {"tables-booktabs-doc.pdf", 0.965, true, msg::kWordDone},
+    {"forms-signed-tables-gov-fr.pdf", 0.89, true, msg::kWordDone},
+    {"links-named-dests-chrome-print.pdf", 0.85, false, msg::kWordDone},  // an infobox beside the article
+    {"type3-pdflib-zos.pdf", 0.95, false, msg::kWordDone},
+    {"cjk-zh-book-page-pdfium.pdf", 0.99, false, msg::kWordDone},  // a running head over the first heading
+    {"rotated-90-270-slides.pdf", 0.96, false, msg::kWordDone},  // slides set sideways flow upright
 };
 
 TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
