@@ -5,7 +5,7 @@
 import { desktopHost } from './test-support/desktopHost.js'
 import { createApp } from 'vue'
 import { commands, userEvent } from 'vitest/browser'
-import { afterEach, beforeAll, describe, expect, it } from 'vitest'
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest'
 import { corpusFile } from '../viewer/test-support/hostDouble.js'
 import { makePdf } from '../viewer/test-support/makePdf.js'
 import App from './App.vue'
@@ -153,6 +153,27 @@ describe('copying the page image', () => {
       await poll(toast).toBe('系统剪贴板不可用，请使用“导出当前页”。')
     } finally {
       Object.defineProperty(Navigator.prototype, 'clipboard', clipboard)
+    }
+  })
+
+  // Headless Chromium grants every write after a click, so the system's
+  // refusal and other write failures are played by the clipboard's write.
+  it.each([
+    [new DOMException('Write permission denied.', 'NotAllowedError'), '系统未允许写入剪贴板，请使用“导出当前页”。'],
+    [new TypeError('Failed to execute write'), 'TypeError: Failed to execute write'],
+  ])('names a write the clipboard fails with %s', async (failure, text) => {
+    await start('/d/a4.pdf')
+    const write = vi.spyOn(navigator.clipboard, 'write').mockImplementation(async (items) => {
+      await items[0].getType('image/png')
+      throw failure
+    })
+    try {
+      await userEvent.click(button('复制当前页为图片'))
+      await poll(toast).toBe(text)
+      expect(write).toHaveBeenCalledTimes(1)
+      expect(root.querySelector('.notice')).toBeNull()
+    } finally {
+      write.mockRestore()
     }
   })
 
