@@ -54,6 +54,21 @@ bool sits_on(const Glyph& accent, const Glyph& letter) {
   return is_letter(letter.c) && accent.box.cx() > letter.box.x0 && accent.box.cx() < letter.box.x1;
 }
 
+// A note starts with its mark set small and raised, straight against the
+// note's first word. On one baseline in Word the two would read as one
+// word ("1By"), so the mark ends where the note's own text begins. Marks
+// after a word (a reference to a note) stay with that word.
+std::vector<Glyph>::const_iterator leading_mark_end(const std::vector<Glyph>& glyphs,
+                                                    std::vector<Glyph>::const_iterator first) {
+  constexpr long kLongestMark = 3;
+  auto end = std::find_if(first, glyphs.end(), [&](const Glyph& g) {
+    return is_space(g.c) || 0.8f * g.style.size >= first->style.size;
+  });
+  if (end == first || end == glyphs.end() || is_space(end->c) || end - first > kLongestMark) return first;
+  bool raised = std::all_of(first, end, [&](const Glyph& mark) { return end->box.y1 - mark.box.y1 >= 0.2f * end->style.size; });
+  return raised ? end : first;
+}
+
 float dominant_size(const std::vector<Glyph>& glyphs) {
   std::map<int, int> counts;
   for (const auto& g : glyphs)
@@ -81,7 +96,13 @@ class ParagraphBuilder {
     auto first = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return !is_space(g.c); });
     if (first == glyphs.end()) return;
     if (!paragraph_.runs.empty()) join_before(first->c);
+    auto mark_end = leading_mark_end(glyphs, first);
     for (auto it = first; it != glyphs.end(); ++it) {
+      if (it == mark_end && it != first) {
+        Glyph blank = *it;
+        blank.c = U' ';
+        append(blank);
+      }
       char32_t mark = combining_form(it->c);
       if (mark && it + 1 != glyphs.end() && sits_on(*it, *(it + 1))) {
         append(*(it + 1));

@@ -82,6 +82,33 @@ TEST(BlockParagraphs, PutsAccentsSetOverLettersAfterThem) {
   EXPECT_TRUE(text_of(paragraphs[0]) == U"na\u0131\u0308ve e\u0301 and \u00B4");
 }
 
+TEST(BlockParagraphs, PartsANoteMarkFromTheNotesFirstWord) {
+  // The mark is set small and raised, straight against the note's text.
+  auto raise = [](Line l, std::size_t count, std::size_t from = 0) {
+    for (std::size_t i = from; i < from + count; ++i) {
+      l.glyphs[i].style.size = 7;
+      l.glyphs[i].box.y0 -= 4;
+      l.glyphs[i].box.y1 -= 6;
+    }
+    return l;
+  };
+  struct Case {
+    Line line;
+    std::u32string text;
+  } cases[] = {
+      {raise(line(U"1By the author.", 72, 100), 1), U"1 By the author."},
+      {raise(line(U"12Since then.", 72, 100), 2), U"12 Since then."},
+      {raise(line(U"*Noted.", 72, 100), 1), U"* Noted."},
+      {line(U"1By the author.", 72, 100), U"1By the author."},  // not raised
+      {raise(line(U"is zero11 here.", 72, 100), 2, 7), U"is zero11 here."},  // a reference keeps to its word
+  };
+  for (const auto& c : cases) {
+    auto paragraphs = block_paragraphs(block_of({c.line}));
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_TRUE(text_of(paragraphs[0]) == c.text);
+  }
+}
+
 TEST(BlockParagraphs, JoinsPiecesOfOneBaselineAndKeepsListingLines) {
   // MuPDF ends a line at the gap between code and its comment; in a
   // monospaced listing every line stays a line of its own.
@@ -507,7 +534,7 @@ const WordCase kWordCases[] = {
     {"cjk-ja-vertical-ptex-manual.pdf", 0.985, true, msg::kWordDone},
     {"tables-fpdf-01.pdf", 0.58, true, msg::kWordDone},  // see ReadsTablesRowByRow
     {"cjk-zh-refcard-tables.pdf", 0.84, true, msg::kWordDone},  // cells read whole; pdftotext reads columns
-    {"tables-booktabs-doc.pdf", 0.965, true, msg::kWordDone},
+    {"tables-booktabs-doc.pdf", 0.97, true, msg::kWordDone},
     {"forms-signed-tables-gov-fr.pdf", 0.89, true, msg::kWordDone},
     {"links-named-dests-chrome-print.pdf", 0.85, false, msg::kWordDone},  // an infobox beside the article
     {"type3-pdflib-zos.pdf", 0.95, false, msg::kWordDone},
