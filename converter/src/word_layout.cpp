@@ -69,6 +69,16 @@ std::vector<Glyph>::const_iterator leading_mark_end(const std::vector<Glyph>& gl
   return raised ? end : first;
 }
 
+// A glyph that reaches back over the start of the one before it was drawn
+// across it, as a label set inside a large letter; MuPDF reads the two in
+// one line with no blank, and they are two words. Letters running right
+// to left meet edge to edge, and accents are taken care of before.
+bool drawn_across(const Glyph& before, const Glyph& next) {
+  float reach = 0.5f * std::min(before.style.size, next.style.size);
+  return !is_space(before.c) && !is_space(next.c) && next.box.x0 < before.box.x0 - reach &&
+         next.box.x1 > before.box.x0 + reach;
+}
+
 float dominant_size(const std::vector<Glyph>& glyphs) {
   std::map<int, int> counts;
   for (const auto& g : glyphs)
@@ -98,11 +108,7 @@ class ParagraphBuilder {
     if (!paragraph_.runs.empty()) join_before(first->c);
     auto mark_end = leading_mark_end(glyphs, first);
     for (auto it = first; it != glyphs.end(); ++it) {
-      if (it == mark_end && it != first) {
-        Glyph blank = *it;
-        blank.c = U' ';
-        append(blank);
-      }
+      if (it == mark_end && it != first) append_blank(*it);
       char32_t mark = combining_form(it->c);
       if (mark && it + 1 != glyphs.end() && sits_on(*it, *(it + 1))) {
         append(*(it + 1));
@@ -111,6 +117,7 @@ class ParagraphBuilder {
       } else if (mark && it != first && sits_on(*it, *(it - 1))) {
         append_mark(mark);
       } else {
+        if (it != first && drawn_across(*(it - 1), *it)) append_blank(*it);
         append(*it);
       }
     }
@@ -146,6 +153,12 @@ class ParagraphBuilder {
       return;
     }
     runs.push_back({std::u32string(1, g.c), g.style});
+  }
+  void append_blank(const Glyph& next) {
+    if (is_space(paragraph_.runs.back().text.back())) return;
+    Glyph blank = next;
+    blank.c = U' ';
+    append(blank);
   }
   void append_mark(char32_t mark) { paragraph_.runs.back().text.push_back(mark); }
   void join_before(char32_t next) {

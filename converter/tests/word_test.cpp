@@ -109,6 +109,23 @@ TEST(BlockParagraphs, PartsANoteMarkFromTheNotesFirstWord) {
   }
 }
 
+TEST(BlockParagraphs, PartsALabelFromTheLargeLetterDrawnAcrossIt) {
+  // MuPDF reads a label and the large letter drawn behind it as one line.
+  Line label = line(U"NormalA", 90, 100);
+  label.glyphs[6].box = {72, 40, 130, 112};
+  label.glyphs[6].style.size = 100;
+  // Letters running right to left meet edge to edge and stay one word.
+  Line leftwards = line(U"\u05E9\u05DC\u05D5\u05DD", 72, 130);
+  for (std::size_t i = 0; i < leftwards.glyphs.size(); ++i)
+    leftwards.glyphs[i].box = {92 - 5.0f * static_cast<float>(i), 130, 97 - 5.0f * static_cast<float>(i), 140};
+  auto paragraphs = block_paragraphs(block_of({label}));
+  ASSERT_EQ(paragraphs.size(), 1u);
+  EXPECT_TRUE(text_of(paragraphs[0]) == U"Normal A");
+  paragraphs = block_paragraphs(block_of({leftwards}));
+  ASSERT_EQ(paragraphs.size(), 1u);
+  EXPECT_TRUE(text_of(paragraphs[0]) == U"\u05E9\u05DC\u05D5\u05DD");
+}
+
 TEST(BlockParagraphs, JoinsPiecesOfOneBaselineAndKeepsListingLines) {
   // MuPDF ends a line at the gap between code and its comment; in a
   // monospaced listing every line stays a line of its own.
