@@ -118,14 +118,10 @@ std::string render_page_image(const mu::Document& document, std::size_t page_num
                                           is_colour ? fz_device_rgb(ctx) : fz_device_gray(ctx), 0);
   });
   mu::Pixmap pixmap(ctx, raw);
-  std::uint8_t* samples = fz_pixmap_samples(ctx, raw);
-  RasterView raster{samples, fz_pixmap_width(ctx, raw), fz_pixmap_height(ctx, raw), fz_pixmap_components(ctx, raw),
-                    fz_pixmap_stride(ctx, raw)};
   // The test calls every image in a colour space colour, and scans and
   // figures in RGB often hold only greys; checking the pixels costs far less
   // than encoding three samples where one says the same.
-  if (raster.components == 3 && fold_to_grey(samples, raster.width, raster.height, raster.stride))
-    raster = {samples, raster.width, raster.height, 1, raster.width};
+  RasterView raster = mu::neutral_folded_raster(ctx, raw);
   return options.format == ImageFormat::Png ? encode_png(raster, options.dpi)
                                             : encode_jpeg(raster, options.dpi, kJpegQuality);
 }

@@ -86,4 +86,13 @@ void rethrow_page_failure(const Failure& failure, std::size_t page_number) {
   throw JobError(msg::page_damaged(page_number));
 }
 
+RasterView neutral_folded_raster(fz_context* ctx, fz_pixmap* pixmap) {
+  std::uint8_t* samples = fz_pixmap_samples(ctx, pixmap);
+  RasterView raster{samples, fz_pixmap_width(ctx, pixmap), fz_pixmap_height(ctx, pixmap),
+                    fz_pixmap_components(ctx, pixmap), fz_pixmap_stride(ctx, pixmap)};
+  if (raster.components == 3 && fold_to_grey(samples, raster.width, raster.height, raster.stride))
+    raster = {samples, raster.width, raster.height, 1, raster.width};
+  return raster;
+}
+
 }  // namespace vexa::mu

@@ -4,6 +4,8 @@
 // jobs above can use ordinary RAII.
 #include <string>
 
+#include "encode.hpp"
+
 extern "C" {
 #include <mupdf/fitz.h>
 }
@@ -86,6 +88,10 @@ using Pixmap = Owned<fz_pixmap, fz_drop_pixmap>;
 using TextPage = Owned<fz_stext_page, fz_drop_stext_page>;
 using DisplayList = Owned<fz_display_list, fz_drop_display_list>;
 using Device = Owned<fz_device, fz_drop_device>;
+
+// The pixmap's samples (no alpha) as a raster for the encoders; an RGB
+// pixmap whose pixels are all neutral is folded to grey in place first.
+RasterView neutral_folded_raster(fz_context* ctx, fz_pixmap* pixmap);
 
 // Loads page `index` (0-based); throws Failure.
 fz_page* load_page(const Document& document, int index);

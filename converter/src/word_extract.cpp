@@ -417,12 +417,7 @@ Picture render_region(const mu::Document& document, std::size_t page_number, Box
       fz_close_device(ctx, raw_device);
     });
   }
-  RasterView raster{fz_pixmap_samples(ctx, raw), fz_pixmap_width(ctx, raw), fz_pixmap_height(ctx, raw), 3,
-                    fz_pixmap_stride(ctx, raw)};
-  if (fold_to_grey(fz_pixmap_samples(ctx, raw), raster.width, raster.height, raster.stride)) {
-    raster.components = 1;
-    raster.stride = raster.width;
-  }
+  RasterView raster = mu::neutral_folded_raster(ctx, raw);
   Picture picture;
   picture.box = region;
   picture.pixel_width = raster.width;
@@ -443,12 +438,7 @@ Picture render_page_picture(const mu::Document& document, std::size_t page_numbe
     raw = fz_new_pixmap_from_page(ctx, page.get(), fz_scale(kDpi / 72.0f, kDpi / 72.0f), fz_device_rgb(ctx), 0);
   });
   mu::Pixmap pixmap(ctx, raw);
-  RasterView raster{fz_pixmap_samples(ctx, raw), fz_pixmap_width(ctx, raw), fz_pixmap_height(ctx, raw), 3,
-                    fz_pixmap_stride(ctx, raw)};
-  if (fold_to_grey(fz_pixmap_samples(ctx, raw), raster.width, raster.height, raster.stride)) {
-    raster.components = 1;
-    raster.stride = raster.width;
-  }
+  RasterView raster = mu::neutral_folded_raster(ctx, raw);
   Picture picture;
   picture.box = {0, 0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
   picture.pixel_width = raster.width;
