@@ -13,9 +13,10 @@ packages=(
   # shown text in every script the corpus uses
   fonts-noto-core fonts-noto-cjk
   # tests: unit frameworks, a display, the browser engines and their drivers,
-  # reference tools for the converter's results
+  # reference tools for the converter's results (pdftotext reads CJK text only
+  # with poppler-data's character maps)
   googletest libgtest-dev libssl-dev libx11-dev xvfb xauth x11-utils webkit2gtk-driver chromium
-  poppler-utils qpdf mupdf-tools util-linux libreoffice-writer-nogui
+  poppler-utils poppler-data qpdf mupdf-tools util-linux libreoffice-writer-nogui
 )
 
 missing=()
