@@ -19,6 +19,7 @@ extern "C" {
 
 #include "encode.hpp"
 #include "files.hpp"
+#include "image_levels.hpp"
 #include "messages.hpp"
 #include "page_plan.hpp"
 
@@ -111,12 +112,9 @@ std::string render_page_image(const mu::Document& document, std::size_t page_num
       fz_close_device(ctx, raw_test);
     });
   }
-  fz_pixmap* raw = nullptr;
   float scale = static_cast<float>(options.dpi) / 72.0f;
-  mu::guarded(ctx, [&] {
-    raw = fz_new_pixmap_from_display_list(ctx, raw_list, fz_scale(scale, scale),
-                                          is_colour ? fz_device_rgb(ctx) : fz_device_gray(ctx), 0);
-  });
+  fz_pixmap* raw = mu::render_display_list(ctx, raw_list, fz_scale(scale, scale),
+                                           is_colour ? fz_device_rgb(ctx) : fz_device_gray(ctx));
   mu::Pixmap pixmap(ctx, raw);
   // The test calls every image in a colour space colour, and scans and
   // figures in RGB often hold only greys; checking the pixels costs far less

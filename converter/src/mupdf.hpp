@@ -3,6 +3,7 @@
 // small frames without C++ objects and turns them into C++ exceptions, so the
 // jobs above can use ordinary RAII.
 #include <string>
+#include <utility>
 
 #include "encode.hpp"
 
@@ -77,6 +78,7 @@ class Owned {
   Owned(const Owned&) = delete;
   Owned& operator=(const Owned&) = delete;
   T* get() const { return value_; }
+  T* release() { return std::exchange(value_, nullptr); }
 
  private:
   fz_context* ctx_;

@@ -8,7 +8,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "images_job.hpp"
+#include "mupdf.hpp"
 #include "messages.hpp"
 #include "support.hpp"
 
@@ -119,10 +119,20 @@ TEST(CompressJob, RefusesWhatItMustNotCompress) {
   EXPECT_TRUE(test::list_dir(out.path()).empty());
 }
 
-std::string render(const std::string& pdf, std::size_t page) {
+// The page's pixels as MuPDF paints them by itself. The export's renderer
+// picks how finely to decode an image by its place on the page and reuses
+// what it decoded for one place at the next, so once duplicate images are
+// merged it may paint the same pixels a little differently.
+std::vector<std::uint8_t> render(const std::string& pdf, std::size_t page_number) {
   mu::Context context;
   mu::Document document(context, pdf, "");
-  return render_page_image(document, page, {ImageFormat::Png, "png", 72});
+  fz_context* ctx = document.ctx();
+  mu::Page page(ctx, mu::load_page(document, static_cast<int>(page_number - 1)));
+  fz_pixmap* raw = nullptr;
+  mu::guarded(ctx, [&] { raw = fz_new_pixmap_from_page(ctx, page.get(), fz_identity, fz_device_rgb(ctx), 0); });
+  mu::Pixmap pixmap(ctx, raw);
+  const std::uint8_t* samples = fz_pixmap_samples(ctx, raw);
+  return {samples, samples + fz_pixmap_stride(ctx, raw) * fz_pixmap_height(ctx, raw)};
 }
 
 TEST(CompressJob, LosslessCopyPassesCheckAndRendersIdentically) {
@@ -146,7 +156,7 @@ TEST(CompressJob, LosslessCopyPassesCheckAndRendersIdentically) {
     EXPECT_NE(test::capture("qpdf --check '" + out / "small.pdf" + "'").find("No syntax or stream encoding errors"),
               std::string::npos)
         << c.file;
-    for (auto page : c.pages) EXPECT_EQ(render(input, page), render(out / "small.pdf", page)) << c.file << " " << page;
+    for (auto page : c.pages) EXPECT_TRUE(render(input, page) == render(out / "small.pdf", page)) << c.file << " " << page;
   }
 }
 

@@ -17,6 +17,7 @@
 #include <png.h>
 
 #include "encode.hpp"
+#include "image_levels.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"
 #include "support.hpp"
@@ -99,12 +100,14 @@ std::vector<std::uint8_t> decode_png_rgb(const std::string& bytes) {
   return pixels;
 }
 
-// A page in colour as MuPDF paints it, rows packed.
+// A page painted in colour by the export's renderer, rows packed.
 std::vector<std::uint8_t> reference_rgb(const mu::Document& document, int index, float scale) {
   fz_context* ctx = document.ctx();
   mu::Page page(ctx, mu::load_page(document, index));
-  fz_pixmap* raw = nullptr;
-  mu::guarded(ctx, [&] { raw = fz_new_pixmap_from_page(ctx, page.get(), fz_scale(scale, scale), fz_device_rgb(ctx), 0); });
+  fz_display_list* list = nullptr;
+  mu::guarded(ctx, [&] { list = fz_new_display_list_from_page(ctx, page.get()); });
+  mu::DisplayList owned_list(ctx, list);
+  fz_pixmap* raw = mu::render_display_list(ctx, list, fz_scale(scale, scale), fz_device_rgb(ctx));
   mu::Pixmap pixmap(ctx, raw);
   std::size_t row = static_cast<std::size_t>(fz_pixmap_width(ctx, raw)) * 3;
   std::vector<std::uint8_t> pixels;
