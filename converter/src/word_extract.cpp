@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "encode.hpp"
+#include "word_layout.hpp"
 
 namespace vexa::word {
 namespace {
@@ -354,6 +355,7 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
         Glyph g{c, to_box(fz_rect_from_quad(ch->quad), origin),
                 Style{ch->size, it->second.bold, it->second.italic, it->second.kind,
                       static_cast<std::uint32_t>(ch->color) & 0xFFFFFF}};
+        if (!l.glyphs.empty() && repaints(l.glyphs.back(), g)) continue;
         l.glyphs.push_back(g);
         if (!is_space(c)) {
           ++content.glyphs;

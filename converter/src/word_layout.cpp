@@ -605,6 +605,14 @@ ParagraphFacts facts_of(const Paragraph& p) {
 
 }  // namespace
 
+bool repaints(const Glyph& before, const Glyph& next) {
+  // Letters side by side, even the same letter twice, stand a whole
+  // advance apart; a copy painted for weight is off by a fraction of a point.
+  constexpr float kShift = 0.25f;
+  return before.c == next.c && std::fabs(next.box.x0 - before.box.x0) < kShift * before.box.width() &&
+         std::fabs(next.box.y0 - before.box.y0) < kShift * before.box.height();
+}
+
 PageTreatment classify_page(const PageContent& page) {
   if (page.glyphs == 0) return PageTreatment::NoText;
   float area = page.width * page.height;

@@ -15,6 +15,10 @@ enum class PageTreatment {
 
 PageTreatment classify_page(const PageContent& page);
 
+// Whether `next` is `before` painted again over itself, slightly shifted:
+// some producers make text look bold that way, and MuPDF reads every copy.
+bool repaints(const Glyph& before, const Glyph& next);
+
 // The size most of the document's text is set in.
 float body_size(const std::vector<PageContent>& pages);
 

@@ -140,6 +140,30 @@ TEST(BlockParagraphs, JoinsPiecesOfOneBaselineAndKeepsListingLines) {
   EXPECT_TRUE(text_of(paragraphs[1]) == U"st sp, v0 // store it");
 }
 
+TEST(Repaints, TellsALetterPaintedOverItselfFromTheNextLetter) {
+  // A report writer draws each letter four times, shifted by a fifth of a
+  // point, to look bold.
+  Glyph t{U'T', {135.59f, 165.03f, 145.71f, 189.59f}, Style{24, false, false, FontKind::Sans, 0}};
+  auto moved = [](Glyph g, char32_t c, float dx, float dy) {
+    g.c = c;
+    g.box = {g.box.x0 + dx, g.box.y0 + dy, g.box.x1 + dx, g.box.y1 + dy};
+    return g;
+  };
+  struct Case {
+    const char* what;
+    Glyph next;
+    bool repainted;
+  } cases[] = {
+      {"shifted right", moved(t, U'T', 0.16f, 0), true},
+      {"shifted up and right", moved(t, U'T', 0.16f, -0.32f), true},
+      {"on the very same spot", t, true},
+      {"the same letter one advance on, as in \"ll\"", moved(t, U'T', 10.1f, 0), false},
+      {"another letter on the same spot", moved(t, U'e', 0, 0), false},
+      {"the same letter on the line below", moved(t, U'T', 0, 26), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(repaints(t, c.next), c.repainted) << c.what;
+}
+
 TEST(BlockParagraphs, StartsParagraphsAtGapsSizeChangesAndShortLines) {
   std::u32string full(60, U'x');
   auto split_by_gap = block_paragraphs(block_of({line(full, 72, 100), line(full, 72, 112), line(full, 72, 140)}));
@@ -605,6 +629,20 @@ TEST(WordJob, ReadsTablesRowByRow) {
   test::Run run = test::run_converter(word_request(test::corpus("tables-fpdf-01.pdf"), out / "t.docx"));
   ASSERT_EQ(run.final()["type"], "done");
   EXPECT_GE(recall(test::corpus("tables-fpdf-01.pdf"), out / "t.docx", "-layout").in_order, 0.99);
+}
+
+// One of the six lines of this report is drawn with every letter painted
+// four times over itself; it reads like the five others. pdftotext reads it
+// as "T es t tes t", so recall cannot show it.
+TEST(WordJob, ReadsLettersPaintedOverThemselvesOnce) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("encrypted-ownerpw-rc4-40bit.pdf"), out / "b.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  std::string text = document_text(out / "b.docx");
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = text.find("Test test test test test test", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 6u);
+  EXPECT_EQ(text.find("TT"), std::string::npos);
 }
 
 TEST(WordJob, CountsPagesWithoutTextAndRefusesScans) {
