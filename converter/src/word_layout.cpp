@@ -268,6 +268,14 @@ const Glyph& glyph_at(const PageContent& page, const GlyphRef& ref) {
   return std::get<TextBlock>(page.items[ref.item]).lines[ref.line].glyphs[ref.glyph];
 }
 
+// The height a table reads a glyph at: its own, or, on a line running up or
+// down the page, the line's middle, so that a turned label set in a cell
+// several rows high stays whole in one of them.
+float row_height_of(const PageContent& page, const GlyphRef& ref) {
+  const Line& line = std::get<TextBlock>(page.items[ref.item]).lines[ref.line];
+  return line.vertical ? line.box.cy() : line.glyphs[ref.glyph].box.cy();
+}
+
 int bound_index(const std::vector<float>& bounds, float value) {
   auto it = std::upper_bound(bounds.begin(), bounds.end(), value);
   return static_cast<int>(it - bounds.begin()) - 1;
@@ -283,7 +291,7 @@ std::optional<FoundTable> fill_table(PageContent& page, Box region, const std::v
   std::map<std::pair<int, int>, std::vector<std::pair<std::size_t, std::vector<Glyph>>>> fragments;
   for (const auto& ref : refs) {
     const Glyph& g = glyph_at(page, ref);
-    int r = bound_index(ys, g.box.cy());
+    int r = bound_index(ys, row_height_of(page, ref));
     int c = bound_index(xs, g.box.cx());
     if (r < 0 || r >= rows || c < 0) continue;
     const auto& row_starts = starts[static_cast<std::size_t>(r)];
@@ -340,9 +348,9 @@ std::optional<FoundTable> fill_table(PageContent& page, Box region, const std::v
   }
   first_item = page.items.size();
   for (const auto& ref : refs) {
-    Glyph& g = std::get<TextBlock>(page.items[ref.item]).lines[ref.line].glyphs[ref.glyph];
-    int r = bound_index(ys, g.box.cy());
+    int r = bound_index(ys, row_height_of(page, ref));
     if (r < 0 || r >= rows) continue;
+    Glyph& g = std::get<TextBlock>(page.items[ref.item]).lines[ref.line].glyphs[ref.glyph];
     first_item = std::min(first_item, ref.item);
     g.c = kClaimed;
   }
@@ -403,7 +411,7 @@ void split_listed_rows(const PageContent& page, Box region, const std::vector<fl
     std::vector<float> centres, sizes;
     for (const auto& ref : refs) {
       const Glyph& g = glyph_at(page, ref);
-      float y = g.box.cy();
+      float y = row_height_of(page, ref);
       if (is_space(g.c) || y <= ys[r] || y >= ys[r + 1]) continue;
       auto start = std::upper_bound(row_starts.begin(), row_starts.end(), bound_index(xs, g.box.cx()));
       if (start == row_starts.begin()) continue;

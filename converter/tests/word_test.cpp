@@ -337,6 +337,25 @@ TEST(FindTables, ReadsAListRuledOnlyBetweenColumnsRowByRow) {
                                              {U"Name", U"Note"}, {U"a long command name", U"a description of it"}}));
 }
 
+TEST(FindTables, KeepsATurnedLabelWholeInACellSeveralRowsHigh) {
+  // The left cell is three rows high and holds "Nature" running up the
+  // page; the rules between the rows cross only the right column.
+  std::vector<Rule> rules{{100, 100, 300, 100}, {200, 120, 300, 120}, {200, 140, 300, 140}, {100, 160, 300, 160},
+                          {100, 100, 100, 160}, {200, 100, 200, 160}, {300, 100, 300, 160}};
+  Line label = line(U"Nature", 110, 0);
+  label.vertical = true;
+  for (std::size_t i = 0; i < label.glyphs.size(); ++i) {
+    float bottom = 155 - 8.0f * static_cast<float>(i);
+    label.glyphs[i].box = {110, bottom - 8, 120, bottom};
+  }
+  label.box = {110, 107, 120, 155};
+  PageContent page = page_with({label, line(U"a", 210, 105), line(U"b", 210, 125), line(U"c", 210, 145)}, rules);
+  auto tables = find_tables(page);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table),
+            (std::vector<std::vector<std::u32string>>{{U"", U"a"}, {U"Nature", U"b"}, {U"", U"c"}}));
+}
+
 TEST(FindTables, FindsColumnsOfARuleFramedTable) {
   // Top, middle and bottom rules only, as LaTeX's booktabs draws them.
   std::vector<Rule> rules{{100, 100, 400, 100}, {100, 116, 400, 116}, {100, 164, 400, 164}};
