@@ -349,7 +349,6 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
       l.vertical = line->wmode == 1 || std::fabs(line->dir.y) > 0.3f;
       for (fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
         char32_t c = static_cast<char32_t>(ch->c);
-        if (c < 0x20 && c != '\t') continue;
         auto [it, inserted] = fonts.try_emplace(ch->font);
         if (inserted) it->second = font_facts(ctx, ch->font);
         Glyph g{c, to_box(fz_rect_from_quad(ch->quad), origin),
@@ -357,11 +356,13 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
                       static_cast<std::uint32_t>(ch->color) & 0xFFFFFF}};
         if (!l.glyphs.empty() && repaints(l.glyphs.back(), g)) continue;
         l.glyphs.push_back(g);
-        if (!is_space(c)) {
+      }
+      read_control_codes(l.glyphs);
+      for (const auto& g : l.glyphs)
+        if (!is_space(g.c)) {
           ++content.glyphs;
           if (l.vertical) ++content.vertical_glyphs;
         }
-      }
       if (!l.glyphs.empty()) out.lines.push_back(std::move(l));
     }
     if (!out.lines.empty()) content.items.emplace_back(std::move(out));

@@ -621,6 +621,27 @@ bool repaints(const Glyph& before, const Glyph& next) {
          std::fabs(next.box.y0 - before.box.y0) < kShift * before.box.height();
 }
 
+void read_control_codes(std::vector<Glyph>& glyphs) {
+  auto ligature = [](char32_t c) -> char32_t {
+    if (c >= 0x1B && c <= 0x1F) return 0xFB00 + (c - 0x1B);  // T1
+    if (c >= 0x0B && c <= 0x0F) return 0xFB00 + (c - 0x0B);  // OT1
+    return 0;
+  };
+  auto letter_at = [&](std::size_t i) { return i < glyphs.size() && is_letter(glyphs[i].c); };
+  std::vector<Glyph> read;
+  read.reserve(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    Glyph g = glyphs[i];
+    if (g.c < 0x20 && g.c != '\t') {
+      bool beside_letter = (i > 0 && letter_at(i - 1)) || letter_at(i + 1);
+      g.c = beside_letter ? ligature(g.c) : 0;
+      if (!g.c) continue;
+    }
+    read.push_back(g);
+  }
+  glyphs = std::move(read);
+}
+
 PageTreatment classify_page(const PageContent& page) {
   if (page.glyphs == 0) return PageTreatment::NoText;
   float area = page.width * page.height;

@@ -164,6 +164,27 @@ TEST(Repaints, TellsALetterPaintedOverItselfFromTheNextLetter) {
   for (const auto& c : cases) EXPECT_EQ(repaints(t, c.next), c.repainted) << c.what;
 }
 
+TEST(ReadControlCodes, SpellsTexLigaturesAndDropsOtherCodes) {
+  struct Case {
+    std::u32string codes, read;
+  } cases[] = {
+      {U"quali\x1C" U"ers", U"quali\uFB01ers"},      // T1 fi inside a word
+      {U"\x1B" U"ect \x1E" U"x", U"\uFB00ect \uFB03x"},  // at a word's start: ff, ffi
+      {U"o\x1D", U"o\uFB02"},                        // at its end: fl
+      {U"o\x0B" U"er \x0C" U"le", U"o\uFB00er \uFB01le"},  // OT1 ff and fi
+      {U"A \x15 B", U"A  B"},                        // a dash between blanks: no letter beside it
+      {U"x\x01y", U"xy"},                            // not a ligature code
+      {U"a\tb", U"a\tb"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Glyph> glyphs = line(c.codes, 72, 100).glyphs;
+    read_control_codes(glyphs);
+    std::u32string read;
+    for (const auto& g : glyphs) read.push_back(g.c);
+    EXPECT_TRUE(read == c.read) << "case " << &c - cases;
+  }
+}
+
 TEST(BlockParagraphs, StartsParagraphsAtGapsSizeChangesAndShortLines) {
   std::u32string full(60, U'x');
   auto split_by_gap = block_paragraphs(block_of({line(full, 72, 100), line(full, 72, 112), line(full, 72, 140)}));
@@ -662,6 +683,20 @@ TEST(WordJob, ReadsLettersPaintedOverThemselvesOnce) {
   for (std::size_t at = 0; (at = text.find("Test test test test test test", at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 6u);
   EXPECT_EQ(text.find("TT"), std::string::npos);
+}
+
+// The slides' text is set in bitmap TeX fonts whose ligatures have no
+// character; pdftotext gives their raw codes ("quali\x1Cers") and counts
+// "quali" and "ers", so recall against it cannot show them either.
+TEST(WordJob, SpellsTheLigaturesOfBitmapTexFonts) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("mixed-sizes-a4-slides-type3.pdf"), out / "l.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  std::map<std::u32string, int> counts;
+  for (const auto& w : words(document_text(out / "l.docx"))) ++counts[w];
+  EXPECT_GE(counts[U"qualifier"] + counts[U"qualifiers"], 20);
+  EXPECT_GE(counts[U"different"], 4);
+  EXPECT_EQ(counts[U"qualiers"] + counts[U"qualier"] + counts[U"dierent"], 0);
 }
 
 TEST(WordJob, CountsPagesWithoutTextAndRefusesScans) {
