@@ -602,25 +602,36 @@ TEST(WordRecall, CountsWordsInOrder) {
   EXPECT_EQ(words("\xEF\xAC\x81le"), words("file"));
 }
 
+// Bars stand a little below what the files reach. In order, pdftotext is
+// no reading order where it reads a table or a contents page column by
+// column, a listing's line numbers as a column of their own, or a two-column
+// index across both columns; we read those as they are read. In any order,
+// what is left are glyphs pdftotext reads as letters and MuPDF as no text:
+// TeX's angle brackets ("hwd i" for ⟨wd⟩) and music symbols.
 struct WordCase {
   const char* file;
-  double in_order;  // pdftotext reads columns and margins its own way
+  double in_order, any_order;
   bool has_table;
   const char* message;
 };
 
 const WordCase kWordCases[] = {
-    {"latin-paper-bitcoin.pdf", 0.99, false, msg::kWordDone},
-    {"latin-paper-tracemonkey.pdf", 0.95, true, msg::kWordDone},
-    {"cjk-ja-vertical-ptex-manual.pdf", 0.985, true, msg::kWordDone},
-    {"tables-fpdf-01.pdf", 0.58, true, msg::kWordDone},  // see ReadsTablesRowByRow
-    {"cjk-zh-refcard-tables.pdf", 0.84, true, msg::kWordDone},  // cells read whole; pdftotext reads columns
-    {"tables-booktabs-doc.pdf", 0.97, true, msg::kWordDone},
-    {"forms-signed-tables-gov-fr.pdf", 0.89, true, msg::kWordDone},
-    {"links-named-dests-chrome-print.pdf", 0.85, false, msg::kWordDone},  // an infobox beside the article
-    {"type3-pdflib-zos.pdf", 0.95, false, msg::kWordDone},
-    {"cjk-zh-book-page-pdfium.pdf", 0.99, false, msg::kWordDone},  // a running head over the first heading
-    {"rotated-90-270-slides.pdf", 0.96, false, msg::kWordDone},  // slides set sideways flow upright
+    {"latin-paper-bitcoin.pdf", 0.995, 0.995, false, msg::kWordDone},
+    {"latin-paper-tracemonkey.pdf", 0.952, 0.995, true, msg::kWordDone},  // listings of code and comment, a data table
+    {"cjk-ja-vertical-ptex-manual.pdf", 0.988, 0.995, true, msg::kWordDone},  // contents, index, TeX logos
+    {"tables-fpdf-01.pdf", 0.585, 0.995, true, msg::kWordDone},  // see ReadsTablesRowByRow
+    {"cjk-zh-refcard-tables.pdf", 0.848, 0.995, true, msg::kWordDone},  // cells read whole; pdftotext reads columns
+    {"tables-booktabs-doc.pdf", 0.97, 0.987, true, msg::kWordDone},  // numbered listings, margin notes
+    {"forms-signed-tables-gov-fr.pdf", 0.89, 0.995, true, msg::kWordDone},  // a form's boxes
+    {"links-named-dests-chrome-print.pdf", 0.855, 0.995, false, msg::kWordDone},  // an infobox beside the article
+    {"type3-pdflib-zos.pdf", 0.958, 0.995, false, msg::kWordDone},
+    {"cjk-zh-book-page-pdfium.pdf", 0.995, 0.995, false, msg::kWordDone},  // a running head over the first heading
+    {"rotated-90-270-slides.pdf", 0.963, 0.98, false, msg::kWordDone},  // slides set sideways flow upright
+    {"large-cjk-ja-pldoc-270p.pdf", 0.966, 0.996, true, msg::kWordDone},  // numbered listings, change history
+    {"large-latin-notation-930p.pdf", 0.92, 0.938, true, msg::kWordDone},  // music symbols have no characters
+    {"encrypted-ownerpw-rc4-novapdf.pdf", 0.995, 0.995, false, msg::kWordDone},
+    {"cjk-ja-cmap-sjis-nonembedded.pdf", 0.995, 0.995, false, msg::kWordDone},
+    {"forms-xfa-signed.pdf", 0.995, 0.995, false, msg::kWordDone},
 };
 
 TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
@@ -635,7 +646,7 @@ TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
     EXPECT_EQ(run.final()["message"], c.message) << c.file;
     Recall r = recall(test::corpus(c.file), output);
     EXPECT_GE(r.in_order, c.in_order) << c.file;
-    EXPECT_GE(r.any_order, 0.97) << c.file;
+    EXPECT_GE(r.any_order, c.any_order) << c.file;
     std::string xml = zip_entry(output, "word/document.xml");
     EXPECT_EQ(xml.find("<w:tbl>") != std::string::npos, c.has_table) << c.file;
     EXPECT_NE(xml.find("<w:p>"), std::string::npos);
