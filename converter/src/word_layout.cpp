@@ -504,8 +504,50 @@ void find_grid_tables(PageContent& page, const std::vector<Rule>& h, const std::
   }
 }
 
-// Tables drawn with horizontal rules only (top, middle and bottom rules):
-// rows come from the text lines, columns from the gaps all rows leave free.
+// A table in `region` read from how its text stands: rows from the text
+// lines, columns from the gaps all rows leave free. It needs `min_columns`
+// columns, and most rows must fill more than one cell.
+std::optional<std::pair<std::size_t, FoundTable>> table_from_alignment(PageContent& page, Box region,
+                                                                       std::size_t min_columns) {
+  auto refs = glyphs_inside(page, region);
+  if (refs.size() < 4) return std::nullopt;
+  std::vector<std::pair<float, float>> spans;
+  std::vector<float> sizes, centres;
+  for (const auto& ref : refs) {
+    const Glyph& g = glyph_at(page, ref);
+    if (is_space(g.c)) continue;
+    spans.push_back({g.box.x0, g.box.x1});
+    sizes.push_back(g.style.size);
+    centres.push_back(g.box.cy());
+  }
+  if (spans.empty()) return std::nullopt;
+  std::sort(sizes.begin(), sizes.end());
+  float size = sizes[sizes.size() / 2];
+  std::sort(spans.begin(), spans.end());
+  std::vector<float> xs{region.x0};
+  float reach = spans.front().second;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first - reach >= 0.9f * size) xs.push_back((spans[i].first + reach) / 2);
+    reach = std::max(reach, spans[i].second);
+  }
+  xs.push_back(region.x1);
+  if (xs.size() < min_columns + 1) return std::nullopt;
+  auto rows_at = cluster(centres, 0.5f * size);
+  if (rows_at.size() < 2) return std::nullopt;
+  std::vector<float> ys{region.y0};
+  for (std::size_t r = 1; r < rows_at.size(); ++r) ys.push_back((rows_at[r - 1] + rows_at[r]) / 2);
+  ys.push_back(region.y1);
+  int columns = static_cast<int>(xs.size()) - 1;
+  std::vector<std::vector<int>> starts(ys.size() - 1);
+  for (auto& row : starts)
+    for (int c = 0; c < columns; ++c) row.push_back(c);
+  std::size_t first_item = 0;
+  auto table = fill_table(page, region, xs, ys, starts, first_item, true);
+  if (!table) return std::nullopt;
+  return std::pair{first_item, std::move(*table)};
+}
+
+// Tables drawn with horizontal rules only (top, middle and bottom rules).
 void find_rule_framed_tables(PageContent& page, const std::vector<Rule>& h, const std::vector<bool>& h_used,
                              std::vector<std::pair<std::size_t, FoundTable>>& out) {
   std::vector<std::vector<Rule>> chains;
@@ -525,41 +567,7 @@ void find_rule_framed_tables(PageContent& page, const std::vector<Rule>& h, cons
   for (const auto& chain : chains) {
     if (chain.size() < 2) continue;
     Box region{chain.front().x0 - 1, chain.front().y0, chain.back().x1 + 1, chain.back().y0};
-    auto refs = glyphs_inside(page, region);
-    if (refs.size() < 4) continue;
-    std::vector<std::pair<float, float>> spans;
-    std::vector<float> sizes, centres;
-    for (const auto& ref : refs) {
-      const Glyph& g = glyph_at(page, ref);
-      if (is_space(g.c)) continue;
-      spans.push_back({g.box.x0, g.box.x1});
-      sizes.push_back(g.style.size);
-      centres.push_back(g.box.cy());
-    }
-    if (spans.empty()) continue;
-    std::sort(sizes.begin(), sizes.end());
-    float size = sizes[sizes.size() / 2];
-    std::sort(spans.begin(), spans.end());
-    std::vector<float> xs{region.x0};
-    float reach = spans.front().second;
-    for (std::size_t i = 1; i < spans.size(); ++i) {
-      if (spans[i].first - reach >= 0.9f * size) xs.push_back((spans[i].first + reach) / 2);
-      reach = std::max(reach, spans[i].second);
-    }
-    xs.push_back(region.x1);
-    if (xs.size() < 3) continue;
-    auto rows_at = cluster(centres, 0.5f * size);
-    if (rows_at.size() < 2) continue;
-    std::vector<float> ys{region.y0};
-    for (std::size_t r = 1; r < rows_at.size(); ++r) ys.push_back((rows_at[r - 1] + rows_at[r]) / 2);
-    ys.push_back(region.y1);
-    int columns = static_cast<int>(xs.size()) - 1;
-    std::vector<std::vector<int>> starts(ys.size() - 1);
-    for (auto& row : starts)
-      for (int c = 0; c < columns; ++c) row.push_back(c);
-    std::size_t first_item = 0;
-    if (auto table = fill_table(page, region, xs, ys, starts, first_item, true))
-      out.emplace_back(first_item, std::move(*table));
+    if (auto table = table_from_alignment(page, region, 2)) out.push_back(std::move(*table));
   }
 }
 
