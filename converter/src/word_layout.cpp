@@ -12,6 +12,8 @@ namespace vexa::word {
 namespace {
 
 constexpr char32_t kClaimed = 0;  // marks a glyph a table has taken over
+// Pages with more rules than this are drawings (music, plots), not tables.
+constexpr std::size_t kMaxTableRules = 3000;
 
 bool is_cjk(char32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -571,10 +573,101 @@ void find_rule_framed_tables(PageContent& page, const std::vector<Rule>& h, cons
   }
 }
 
-std::vector<std::pair<std::size_t, FoundTable>> locate_tables(PageContent& page) {
+// A row of a block's text, the lines on one baseline together, and the
+// pieces it falls into where a gap wider than a cell's padding opens.
+struct TextRow {
+  Box box;
+  std::size_t pieces = 0;
+  float size = 0;
+  bool listing = false;  // monospaced: a listing lines up columns of its own
+};
+
+std::vector<TextRow> text_rows(const TextBlock& block) {
+  constexpr float kCellGap = 1.5f;  // in letter sizes; word spaces and justified blanks stay below
+  std::vector<std::vector<const Glyph*>> rows;
+  for (const auto& line : block.lines) {
+    if (line.vertical) continue;
+    std::vector<const Glyph*> visible;
+    for (const auto& g : line.glyphs)
+      if (g.c != kClaimed && !is_space(g.c)) visible.push_back(&g);
+    if (visible.empty()) continue;
+    float cy = line.box.cy(), size = visible.front()->style.size;
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+      return std::fabs(r.front()->box.cy() - cy) < 0.3f * size;
+    });
+    if (row == rows.end())
+      rows.push_back(std::move(visible));
+    else
+      row->insert(row->end(), visible.begin(), visible.end());
+  }
+  std::vector<TextRow> out;
+  for (auto& glyphs : rows) {
+    std::sort(glyphs.begin(), glyphs.end(), [](const Glyph* a, const Glyph* b) { return a->box.x0 < b->box.x0; });
+    TextRow row;
+    row.box = glyphs.front()->box;
+    row.pieces = 1;
+    std::size_t mono = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const Box& b = glyphs[i]->box;
+      if (i > 0 && b.x0 - row.box.x1 > kCellGap * glyphs[i]->style.size) ++row.pieces;
+      row.box = {std::min(row.box.x0, b.x0), std::min(row.box.y0, b.y0), std::max(row.box.x1, b.x1),
+                 std::max(row.box.y1, b.y1)};
+      mono += glyphs[i]->style.font == FontKind::Mono;
+      row.size = std::max(row.size, glyphs[i]->style.size);
+    }
+    row.listing = mono * 2 > glyphs.size();
+    out.push_back(row);
+  }
+  std::sort(out.begin(), out.end(), [](const TextRow& a, const TextRow& b) { return a.box.y0 < b.box.y0; });
+  return out;
+}
+
+bool tabular(const TextRow& row) { return row.pieces >= 3 && !row.listing; }
+
+// Tables set without rules: at least three rows in a row of one block,
+// each parted into three or more pieces by wide gaps, as MuPDF reads a
+// table's cells. A head row just above, in a block of its own and often
+// with narrower gaps, belongs to it when the columns still stand with it.
+void find_aligned_tables(PageContent& page, std::vector<std::pair<std::size_t, FoundTable>>& out) {
+  constexpr std::size_t kMinRows = 3;
+  std::vector<std::vector<TextRow>> rows_of;
+  for (const auto& item : page.items)
+    rows_of.push_back(std::holds_alternative<TextBlock>(item) ? text_rows(std::get<TextBlock>(item)) : std::vector<TextRow>{});
+  auto head_above = [&](const Box& run) -> std::optional<Box> {
+    for (const auto& rows : rows_of)
+      for (const auto& row : rows)
+        if (!row.listing && run.y0 - row.box.y1 < 0.5f * row.size && row.box.y1 <= run.y0 + 1 &&
+            row.box.x0 >= run.x0 - row.size && row.box.x1 <= run.x1 + row.size)
+          return row.box;
+    return std::nullopt;
+  };
+  auto padded = [](Box b) { return Box{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1}; };
+  for (const auto& rows : rows_of) {
+    for (std::size_t start = 0; start < rows.size();) {
+      std::size_t end = start;
+      while (end < rows.size() && tabular(rows[end]) &&
+             (end == start || rows[end].box.y0 - rows[end - 1].box.y1 < rows[end].size))
+        ++end;
+      if (end - start >= kMinRows) {
+        Box run = rows[start].box;
+        for (std::size_t r = start; r < end; ++r)
+          run = {std::min(run.x0, rows[r].box.x0), run.y0, std::max(run.x1, rows[r].box.x1), rows[r].box.y1};
+        std::optional<std::pair<std::size_t, FoundTable>> table;
+        if (auto head = head_above(run))
+          table = table_from_alignment(
+              page, padded({std::min(run.x0, head->x0), head->y0, std::max(run.x1, head->x1), run.y1}), 3);
+        if (!table) table = table_from_alignment(page, padded(run), 3);
+        if (table) out.push_back(std::move(*table));
+      }
+      start = std::max(end, start + 1);
+    }
+  }
+}
+
+// Tables drawn with rules, each with the item it goes before.
+std::vector<std::pair<std::size_t, FoundTable>> locate_ruled_tables(PageContent& page) {
   std::vector<std::pair<std::size_t, FoundTable>> found;
-  // Pages with thousands of rules are drawings (music, plots), not tables.
-  if (page.rules.size() > 3000) return found;
+  if (page.rules.size() > kMaxTableRules) return found;
   std::vector<Rule> h, v;
   for (const auto& r : page.rules) (r.horizontal() ? h : v).push_back(r);
   h = merge_collinear(h, true);
@@ -582,6 +675,14 @@ std::vector<std::pair<std::size_t, FoundTable>> locate_tables(PageContent& page)
   std::vector<bool> h_used(h.size());
   find_grid_tables(page, h, v, found, h_used);
   find_rule_framed_tables(page, h, h_used, found);
+  return found;
+}
+
+// Every table of the page, in reading order; ruled ones take their text
+// first.
+std::vector<std::pair<std::size_t, FoundTable>> locate_tables(PageContent& page) {
+  auto found = locate_ruled_tables(page);
+  if (page.rules.size() <= kMaxTableRules) find_aligned_tables(page, found);
   std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
   return found;
 }
@@ -782,7 +883,7 @@ std::vector<Box> find_figures(const PageContent& page) {
   // Tables are straight rules and text; a ruled area that also holds curves,
   // arrows or images is a diagram, and is shown as one.
   PageContent probe = page;
-  for (auto& [item, table] : locate_tables(probe)) {
+  for (auto& [item, table] : locate_ruled_tables(probe)) {
     Box t = table.box;
     // A check mark or a logo in a form's cell does not make it a diagram;
     // drawing that covers a good part of the grid does.

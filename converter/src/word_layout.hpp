@@ -1,6 +1,7 @@
 #pragma once
 // Rebuilding a flowing document from positioned text: paragraphs, headings,
-// ruled and rule-framed tables, and which pages cannot be rebuilt at all.
+// ruled and rule-framed tables and tables set without rules, and which pages
+// cannot be rebuilt at all.
 #include <vector>
 
 #include "word_model.hpp"

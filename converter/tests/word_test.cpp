@@ -390,6 +390,62 @@ TEST(FindTables, FindsColumnsOfARuleFramedTable) {
                                              {U"Name", U"Value"}, {U"alpha", U"1.0"}, {U"beta gamma", U"2.5"}, {U"delta", U"3.75"}}));
 }
 
+TEST(FindTables, ReadsATableSetWithoutRulesFromItsColumns) {
+  // MuPDF reads every cell as a line of its own; the head row is a block
+  // of its own just above.
+  auto row = [](std::vector<std::pair<std::u32string, float>> cells, float y, FontKind font = FontKind::Serif) {
+    std::vector<Line> lines;
+    for (auto& [text, x] : cells) {
+      lines.push_back(line(text, x, y));
+      for (auto& g : lines.back().glyphs) g.style.font = font;
+    }
+    return lines;
+  };
+  auto join = [](std::vector<std::vector<Line>> rows) {
+    std::vector<Line> lines;
+    for (auto& r : rows) lines.insert(lines.end(), r.begin(), r.end());
+    return block_of(lines);
+  };
+  auto page_of = [](std::vector<TextBlock> blocks) {
+    PageContent page = page_with({}, {});
+    for (auto& b : blocks) page.items.emplace_back(std::move(b));
+    return page;
+  };
+  TextBlock head = join({row({{U"Loops", 150}, {U"Trees", 210}, {U"Speedup", 270}}, 100)});
+  TextBlock data = join({row({{U"3d-cube", 72}, {U"25", 160}, {U"27", 220}, {U"2.20x", 280}}, 111),
+                         row({{U"3d-morph", 72}, {U"5", 165}, {U"8", 225}, {U"2.86x", 280}}, 122),
+                         row({{U"crypto", 72}, {U"50", 160}, {U"72", 220}, {U"1.64x", 280}}, 133)});
+  PageContent page = page_of({head, data});
+  auto tables = find_tables(page);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table), (std::vector<std::vector<std::u32string>>{
+                                             {U"", U"Loops", U"Trees", U"Speedup"},
+                                             {U"3d-cube", U"25", U"27", U"2.20x"},
+                                             {U"3d-morph", U"5", U"8", U"2.86x"},
+                                             {U"crypto", U"50", U"72", U"1.64x"}}));
+
+  struct Case {
+    const char* what;
+    TextBlock block;
+  } untouched[] = {
+      {"two rows only", join({row({{U"a", 72}, {U"1", 160}, {U"2", 220}}, 111), row({{U"b", 72}, {U"3", 160}, {U"4", 220}}, 122)})},
+      {"code and its comment",
+       join({row({{U"x = 1", 72}, {U"// one", 200}}, 111), row({{U"y = 2", 72}, {U"// two", 200}}, 122),
+             row({{U"z = 3", 72}, {U"// three", 200}}, 133)})},
+      {"a listing lining up columns of its own",
+       join({row({{U"mov", 72}, {U"eax, 1", 120}, {U"; one", 200}}, 111, FontKind::Mono),
+             row({{U"add", 72}, {U"eax, 2", 120}, {U"; two", 200}}, 122, FontKind::Mono),
+             row({{U"ret", 72}, {U"eax", 120}, {U"; three", 200}}, 133, FontKind::Mono)})},
+      {"prose", join({row({{U"a line of ordinary prose that runs on", 72}}, 111),
+                      row({{U"and on into its second line of text", 72}}, 122),
+                      row({{U"and then ends on the third one.", 72}}, 133)})},
+  };
+  for (const auto& c : untouched) {
+    PageContent other = page_of({c.block});
+    EXPECT_TRUE(find_tables(other).empty()) << c.what;
+  }
+}
+
 TEST(FindTables, LeavesFramesAndProseAlone) {
   // A box around one paragraph, and two rules around a paragraph of prose.
   std::vector<Rule> box{{100, 100, 400, 100}, {100, 140, 400, 140}, {100, 100, 100, 140}, {400, 100, 400, 140}};
@@ -680,6 +736,40 @@ TEST(WordJob, ReadsTablesRowByRow) {
   test::Run run = test::run_converter(word_request(test::corpus("tables-fpdf-01.pdf"), out / "t.docx"));
   ASSERT_EQ(run.final()["type"], "done");
   EXPECT_GE(recall(test::corpus("tables-fpdf-01.pdf"), out / "t.docx", "-layout").in_order, 0.99);
+}
+
+// The cells' texts of every table row of a document.
+std::vector<std::vector<std::string>> table_rows(const std::string& docx) {
+  std::string xml = zip_entry(docx, "word/document.xml");
+  static const std::regex row("<w:tr>.*?</w:tr>"), cell("<w:tc>.*?</w:tc>"), text("<w:t[^>]*>([^<]*)</w:t>");
+  std::vector<std::vector<std::string>> rows;
+  for (auto r = std::sregex_iterator(xml.begin(), xml.end(), row); r != std::sregex_iterator(); ++r) {
+    std::string tr = r->str();
+    rows.emplace_back();
+    for (auto c = std::sregex_iterator(tr.begin(), tr.end(), cell); c != std::sregex_iterator(); ++c) {
+      std::string tc = c->str(), joined;
+      for (auto t = std::sregex_iterator(tc.begin(), tc.end(), text); t != std::sregex_iterator(); ++t) joined += (*t)[1];
+      rows.back().push_back(joined);
+    }
+  }
+  return rows;
+}
+
+// The paper's statistics table has no rule but one under its head; it
+// comes out a table, head row first, and no longer as one run-on paragraph.
+TEST(WordJob, RebuildsATableSetWithoutRules) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("latin-paper-tracemonkey.pdf"), out / "t.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  auto rows = table_rows(out / "t.docx");
+  using Row = std::vector<std::string>;
+  auto at = std::find(rows.begin(), rows.end(), Row{"3d-cube", "25", "27", "29", "3", "0", "1.1", "1.1", "1.2", "2.20x"});
+  ASSERT_NE(at, rows.end());
+  ASSERT_NE(at, rows.begin());
+  EXPECT_EQ(*(at - 1), (Row{"", "Loops", "Trees", "Traces", "Aborts", "Flushes", "Trees/Loop", "Traces/Tree",
+                            "Traces/Loop", "Speedup"}));
+  EXPECT_NE(std::find(at, rows.end(), Row{"string-validate-input", "6", "10", "13", "1", "0", "1.7", "1.3", "2.2", "1.86x"}),
+            rows.end());
 }
 
 // One of the six lines of this report is drawn with every letter painted
