@@ -226,10 +226,10 @@ def bench_compress(args, cores):
 
 
 def bench_word(args, cores):
-    print(f"\n## Word, {cores} cores (seconds; in-order word recall against pdftotext, and against its -layout "
-          "reading where that is the page's reading order)")
-    print(f"{'file':34} {'ours s':>7} {'recall':>7} {'reading':>7} | {'LibreOffice s':>13} {'recall':>7} {'reading':>7} "
-          f"{'×':>7}")
+    print(f"\n## Word, {cores} cores (seconds; in-order word recall against pdftotext, any-order recall, and "
+          "in-order recall against its -layout reading where that is the page's reading order)")
+    print(f"{'file':34} {'ours s':>7} {'recall':>7} {'any':>7} {'reading':>7} | {'LibreOffice s':>13} {'recall':>7} "
+          f"{'any':>7} {'reading':>7} {'×':>7}")
     for name in WORD_SET:
         pdf = str(Path(args.corpus) / name)
         out = Path(args.scratch) / (Path(name).stem + ".docx")
@@ -239,9 +239,10 @@ def bench_word(args, cores):
         reading = ("-layout",) if name in READ_ACROSS else ()
 
         def recalls(docx):
-            return word_recall.recall(pdf, docx)[0], word_recall.recall(pdf, docx, reading)[0]
+            in_order, any_order, _ = word_recall.recalls(pdf, docx)
+            return in_order, any_order, word_recall.recalls(pdf, docx, reading)[0]
 
-        ours = recalls(str(out)) if final.get("type") == "done" else (float("nan"), float("nan"))
+        ours = recalls(str(out)) if final.get("type") == "done" else (float("nan"),) * 3
         lo_text = "skipped"
         if not args.skip_libreoffice:
             lo_dir = Path(args.scratch) / "lo"
@@ -251,14 +252,14 @@ def bench_word(args, cores):
                                     "--outdir", str(lo_dir), pdf]], cores, timeout=args.libreoffice_timeout)
             lo_out = lo_dir / (Path(name).stem + ".docx")
             if lo_seconds is None:
-                lo_text = (f"{'>' + str(args.libreoffice_timeout):>13} {'-':>7} {'-':>7} "
+                lo_text = (f"{'>' + str(args.libreoffice_timeout):>13} {'-':>7} {'-':>7} {'-':>7} "
                            f"{'>' + format(args.libreoffice_timeout / seconds, '.0f'):>7}")
             elif lo_out.exists():
                 lo = recalls(str(lo_out))
-                lo_text = f"{lo_seconds:13.2f} {lo[0]:7.4f} {lo[1]:7.4f} {lo_seconds / seconds:7.0f}"
+                lo_text = f"{lo_seconds:13.2f} {lo[0]:7.4f} {lo[1]:7.4f} {lo[2]:7.4f} {lo_seconds / seconds:7.0f}"
             else:
                 lo_text = f"{lo_seconds:13.2f} {'failed':>7}"
-        print(f"{name[:34]:34} {seconds:7.2f} {ours[0]:7.4f} {ours[1]:7.4f} | {lo_text}")
+        print(f"{name[:34]:34} {seconds:7.2f} {ours[0]:7.4f} {ours[1]:7.4f} {ours[2]:7.4f} | {lo_text}")
 
 
 def main():

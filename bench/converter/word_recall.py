@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""In-order word recall of a .docx against the words pdftotext finds.
+"""Word recall of a .docx against the words pdftotext finds, in order and in any order.
 
 Words are runs of letters and digits, and every CJK character on its own, so
 that line-break hyphens and spacing differences between tools do not count;
 ligature characters count as the letters they join.
-Recall is the longest common subsequence of the two word lists divided by
-the number of pdftotext's words.
+In-order recall is the longest common subsequence of the two word lists
+divided by the number of pdftotext's words; any-order recall counts the
+words of pdftotext's list that the .docx holds as often, wherever they are,
+so that it tells words lost or changed apart from words read in another
+order.
+
+    word_recall.py PDF DOCX [-layout]    prints: in-order any-order words
 """
+import collections
 import re
 import subprocess
 import sys
@@ -54,15 +60,21 @@ def lcs_length(a, b):
     return bin(row).count("1")
 
 
-def recall(pdf, docx, options=()):
-    """`options` picks pdftotext's reading; ("-layout",) reads lines across the page."""
+def bag_overlap(a, b):
+    """How many words of a the list b holds as often, in any order."""
+    return sum((collections.Counter(a) & collections.Counter(b)).values())
+
+
+def recalls(pdf, docx, options=()):
+    """(in order, any order, words); `options` picks pdftotext's reading: ("-layout",) reads lines across the page."""
     reference = words(pdf_text(pdf, options))
     produced = words(docx_text(docx))
     if not reference:
-        return 1.0, 0
-    return lcs_length(reference, produced) / len(reference), len(reference)
+        return 1.0, 1.0, 0
+    n = len(reference)
+    return lcs_length(reference, produced) / n, bag_overlap(reference, produced) / n, n
 
 
 if __name__ == "__main__":
-    value, count = recall(sys.argv[1], sys.argv[2])
-    print(f"{value:.4f} {count}")
+    in_order, any_order, count = recalls(sys.argv[1], sys.argv[2], tuple(sys.argv[3:]))
+    print(f"{in_order:.4f} {any_order:.4f} {count}")

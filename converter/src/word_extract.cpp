@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "encode.hpp"
+#include "word_layout.hpp"
 
 namespace vexa::word {
 namespace {
@@ -348,18 +349,20 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
       l.vertical = line->wmode == 1 || std::fabs(line->dir.y) > 0.3f;
       for (fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
         char32_t c = static_cast<char32_t>(ch->c);
-        if (c < 0x20 && c != '\t') continue;
         auto [it, inserted] = fonts.try_emplace(ch->font);
         if (inserted) it->second = font_facts(ctx, ch->font);
         Glyph g{c, to_box(fz_rect_from_quad(ch->quad), origin),
                 Style{ch->size, it->second.bold, it->second.italic, it->second.kind,
                       static_cast<std::uint32_t>(ch->color) & 0xFFFFFF}};
+        if (!l.glyphs.empty() && repaints(l.glyphs.back(), g)) continue;
         l.glyphs.push_back(g);
-        if (!is_space(c)) {
+      }
+      read_control_codes(l.glyphs);
+      for (const auto& g : l.glyphs)
+        if (!is_space(g.c)) {
           ++content.glyphs;
           if (l.vertical) ++content.vertical_glyphs;
         }
-      }
       if (!l.glyphs.empty()) out.lines.push_back(std::move(l));
     }
     if (!out.lines.empty()) content.items.emplace_back(std::move(out));

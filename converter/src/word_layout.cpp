@@ -12,6 +12,8 @@ namespace vexa::word {
 namespace {
 
 constexpr char32_t kClaimed = 0;  // marks a glyph a table has taken over
+// Pages with more rules than this are drawings (music, plots), not tables.
+constexpr std::size_t kMaxTableRules = 3000;
 
 bool is_cjk(char32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -268,6 +270,14 @@ const Glyph& glyph_at(const PageContent& page, const GlyphRef& ref) {
   return std::get<TextBlock>(page.items[ref.item]).lines[ref.line].glyphs[ref.glyph];
 }
 
+// The height a table reads a glyph at: its own, or, on a line running up or
+// down the page, the line's middle, so that a turned label set in a cell
+// several rows high stays whole in one of them.
+float row_height_of(const PageContent& page, const GlyphRef& ref) {
+  const Line& line = std::get<TextBlock>(page.items[ref.item]).lines[ref.line];
+  return line.vertical ? line.box.cy() : line.glyphs[ref.glyph].box.cy();
+}
+
 int bound_index(const std::vector<float>& bounds, float value) {
   auto it = std::upper_bound(bounds.begin(), bounds.end(), value);
   return static_cast<int>(it - bounds.begin()) - 1;
@@ -283,7 +293,7 @@ std::optional<FoundTable> fill_table(PageContent& page, Box region, const std::v
   std::map<std::pair<int, int>, std::vector<std::pair<std::size_t, std::vector<Glyph>>>> fragments;
   for (const auto& ref : refs) {
     const Glyph& g = glyph_at(page, ref);
-    int r = bound_index(ys, g.box.cy());
+    int r = bound_index(ys, row_height_of(page, ref));
     int c = bound_index(xs, g.box.cx());
     if (r < 0 || r >= rows || c < 0) continue;
     const auto& row_starts = starts[static_cast<std::size_t>(r)];
@@ -340,9 +350,9 @@ std::optional<FoundTable> fill_table(PageContent& page, Box region, const std::v
   }
   first_item = page.items.size();
   for (const auto& ref : refs) {
-    Glyph& g = std::get<TextBlock>(page.items[ref.item]).lines[ref.line].glyphs[ref.glyph];
-    int r = bound_index(ys, g.box.cy());
+    int r = bound_index(ys, row_height_of(page, ref));
     if (r < 0 || r >= rows) continue;
+    Glyph& g = std::get<TextBlock>(page.items[ref.item]).lines[ref.line].glyphs[ref.glyph];
     first_item = std::min(first_item, ref.item);
     g.c = kClaimed;
   }
@@ -403,7 +413,7 @@ void split_listed_rows(const PageContent& page, Box region, const std::vector<fl
     std::vector<float> centres, sizes;
     for (const auto& ref : refs) {
       const Glyph& g = glyph_at(page, ref);
-      float y = g.box.cy();
+      float y = row_height_of(page, ref);
       if (is_space(g.c) || y <= ys[r] || y >= ys[r + 1]) continue;
       auto start = std::upper_bound(row_starts.begin(), row_starts.end(), bound_index(xs, g.box.cx()));
       if (start == row_starts.begin()) continue;
@@ -496,8 +506,50 @@ void find_grid_tables(PageContent& page, const std::vector<Rule>& h, const std::
   }
 }
 
-// Tables drawn with horizontal rules only (top, middle and bottom rules):
-// rows come from the text lines, columns from the gaps all rows leave free.
+// A table in `region` read from how its text stands: rows from the text
+// lines, columns from the gaps all rows leave free. It needs `min_columns`
+// columns, and most rows must fill more than one cell.
+std::optional<std::pair<std::size_t, FoundTable>> table_from_alignment(PageContent& page, Box region,
+                                                                       std::size_t min_columns) {
+  auto refs = glyphs_inside(page, region);
+  if (refs.size() < 4) return std::nullopt;
+  std::vector<std::pair<float, float>> spans;
+  std::vector<float> sizes, centres;
+  for (const auto& ref : refs) {
+    const Glyph& g = glyph_at(page, ref);
+    if (is_space(g.c)) continue;
+    spans.push_back({g.box.x0, g.box.x1});
+    sizes.push_back(g.style.size);
+    centres.push_back(g.box.cy());
+  }
+  if (spans.empty()) return std::nullopt;
+  std::sort(sizes.begin(), sizes.end());
+  float size = sizes[sizes.size() / 2];
+  std::sort(spans.begin(), spans.end());
+  std::vector<float> xs{region.x0};
+  float reach = spans.front().second;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first - reach >= 0.9f * size) xs.push_back((spans[i].first + reach) / 2);
+    reach = std::max(reach, spans[i].second);
+  }
+  xs.push_back(region.x1);
+  if (xs.size() < min_columns + 1) return std::nullopt;
+  auto rows_at = cluster(centres, 0.5f * size);
+  if (rows_at.size() < 2) return std::nullopt;
+  std::vector<float> ys{region.y0};
+  for (std::size_t r = 1; r < rows_at.size(); ++r) ys.push_back((rows_at[r - 1] + rows_at[r]) / 2);
+  ys.push_back(region.y1);
+  int columns = static_cast<int>(xs.size()) - 1;
+  std::vector<std::vector<int>> starts(ys.size() - 1);
+  for (auto& row : starts)
+    for (int c = 0; c < columns; ++c) row.push_back(c);
+  std::size_t first_item = 0;
+  auto table = fill_table(page, region, xs, ys, starts, first_item, true);
+  if (!table) return std::nullopt;
+  return std::pair{first_item, std::move(*table)};
+}
+
+// Tables drawn with horizontal rules only (top, middle and bottom rules).
 void find_rule_framed_tables(PageContent& page, const std::vector<Rule>& h, const std::vector<bool>& h_used,
                              std::vector<std::pair<std::size_t, FoundTable>>& out) {
   std::vector<std::vector<Rule>> chains;
@@ -517,48 +569,105 @@ void find_rule_framed_tables(PageContent& page, const std::vector<Rule>& h, cons
   for (const auto& chain : chains) {
     if (chain.size() < 2) continue;
     Box region{chain.front().x0 - 1, chain.front().y0, chain.back().x1 + 1, chain.back().y0};
-    auto refs = glyphs_inside(page, region);
-    if (refs.size() < 4) continue;
-    std::vector<std::pair<float, float>> spans;
-    std::vector<float> sizes, centres;
-    for (const auto& ref : refs) {
-      const Glyph& g = glyph_at(page, ref);
-      if (is_space(g.c)) continue;
-      spans.push_back({g.box.x0, g.box.x1});
-      sizes.push_back(g.style.size);
-      centres.push_back(g.box.cy());
-    }
-    if (spans.empty()) continue;
-    std::sort(sizes.begin(), sizes.end());
-    float size = sizes[sizes.size() / 2];
-    std::sort(spans.begin(), spans.end());
-    std::vector<float> xs{region.x0};
-    float reach = spans.front().second;
-    for (std::size_t i = 1; i < spans.size(); ++i) {
-      if (spans[i].first - reach >= 0.9f * size) xs.push_back((spans[i].first + reach) / 2);
-      reach = std::max(reach, spans[i].second);
-    }
-    xs.push_back(region.x1);
-    if (xs.size() < 3) continue;
-    auto rows_at = cluster(centres, 0.5f * size);
-    if (rows_at.size() < 2) continue;
-    std::vector<float> ys{region.y0};
-    for (std::size_t r = 1; r < rows_at.size(); ++r) ys.push_back((rows_at[r - 1] + rows_at[r]) / 2);
-    ys.push_back(region.y1);
-    int columns = static_cast<int>(xs.size()) - 1;
-    std::vector<std::vector<int>> starts(ys.size() - 1);
-    for (auto& row : starts)
-      for (int c = 0; c < columns; ++c) row.push_back(c);
-    std::size_t first_item = 0;
-    if (auto table = fill_table(page, region, xs, ys, starts, first_item, true))
-      out.emplace_back(first_item, std::move(*table));
+    if (auto table = table_from_alignment(page, region, 2)) out.push_back(std::move(*table));
   }
 }
 
-std::vector<std::pair<std::size_t, FoundTable>> locate_tables(PageContent& page) {
+// A row of a block's text, the lines on one baseline together, and the
+// pieces it falls into where a gap wider than a cell's padding opens.
+struct TextRow {
+  Box box;
+  std::size_t pieces = 0;
+  float size = 0;
+  bool listing = false;  // monospaced: a listing lines up columns of its own
+};
+
+std::vector<TextRow> text_rows(const TextBlock& block) {
+  constexpr float kCellGap = 1.5f;  // in letter sizes; word spaces and justified blanks stay below
+  std::vector<std::vector<const Glyph*>> rows;
+  for (const auto& line : block.lines) {
+    if (line.vertical) continue;
+    std::vector<const Glyph*> visible;
+    for (const auto& g : line.glyphs)
+      if (g.c != kClaimed && !is_space(g.c)) visible.push_back(&g);
+    if (visible.empty()) continue;
+    float cy = line.box.cy(), size = visible.front()->style.size;
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+      return std::fabs(r.front()->box.cy() - cy) < 0.3f * size;
+    });
+    if (row == rows.end())
+      rows.push_back(std::move(visible));
+    else
+      row->insert(row->end(), visible.begin(), visible.end());
+  }
+  std::vector<TextRow> out;
+  for (auto& glyphs : rows) {
+    std::sort(glyphs.begin(), glyphs.end(), [](const Glyph* a, const Glyph* b) { return a->box.x0 < b->box.x0; });
+    TextRow row;
+    row.box = glyphs.front()->box;
+    row.pieces = 1;
+    std::size_t mono = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const Box& b = glyphs[i]->box;
+      if (i > 0 && b.x0 - row.box.x1 > kCellGap * glyphs[i]->style.size) ++row.pieces;
+      row.box = {std::min(row.box.x0, b.x0), std::min(row.box.y0, b.y0), std::max(row.box.x1, b.x1),
+                 std::max(row.box.y1, b.y1)};
+      mono += glyphs[i]->style.font == FontKind::Mono;
+      row.size = std::max(row.size, glyphs[i]->style.size);
+    }
+    row.listing = mono * 2 > glyphs.size();
+    out.push_back(row);
+  }
+  std::sort(out.begin(), out.end(), [](const TextRow& a, const TextRow& b) { return a.box.y0 < b.box.y0; });
+  return out;
+}
+
+bool tabular(const TextRow& row) { return row.pieces >= 3 && !row.listing; }
+
+// Tables set without rules: at least three rows in a row of one block,
+// each parted into three or more pieces by wide gaps, as MuPDF reads a
+// table's cells. A head row just above, in a block of its own and often
+// with narrower gaps, belongs to it when the columns still stand with it.
+void find_aligned_tables(PageContent& page, std::vector<std::pair<std::size_t, FoundTable>>& out) {
+  constexpr std::size_t kMinRows = 3;
+  std::vector<std::vector<TextRow>> rows_of;
+  for (const auto& item : page.items)
+    rows_of.push_back(std::holds_alternative<TextBlock>(item) ? text_rows(std::get<TextBlock>(item)) : std::vector<TextRow>{});
+  auto head_above = [&](const Box& run) -> std::optional<Box> {
+    for (const auto& rows : rows_of)
+      for (const auto& row : rows)
+        if (!row.listing && run.y0 - row.box.y1 < 0.5f * row.size && row.box.y1 <= run.y0 + 1 &&
+            row.box.x0 >= run.x0 - row.size && row.box.x1 <= run.x1 + row.size)
+          return row.box;
+    return std::nullopt;
+  };
+  auto padded = [](Box b) { return Box{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1}; };
+  for (const auto& rows : rows_of) {
+    for (std::size_t start = 0; start < rows.size();) {
+      std::size_t end = start;
+      while (end < rows.size() && tabular(rows[end]) &&
+             (end == start || rows[end].box.y0 - rows[end - 1].box.y1 < rows[end].size))
+        ++end;
+      if (end - start >= kMinRows) {
+        Box run = rows[start].box;
+        for (std::size_t r = start; r < end; ++r)
+          run = {std::min(run.x0, rows[r].box.x0), run.y0, std::max(run.x1, rows[r].box.x1), rows[r].box.y1};
+        std::optional<std::pair<std::size_t, FoundTable>> table;
+        if (auto head = head_above(run))
+          table = table_from_alignment(
+              page, padded({std::min(run.x0, head->x0), head->y0, std::max(run.x1, head->x1), run.y1}), 3);
+        if (!table) table = table_from_alignment(page, padded(run), 3);
+        if (table) out.push_back(std::move(*table));
+      }
+      start = std::max(end, start + 1);
+    }
+  }
+}
+
+// Tables drawn with rules, each with the item it goes before.
+std::vector<std::pair<std::size_t, FoundTable>> locate_ruled_tables(PageContent& page) {
   std::vector<std::pair<std::size_t, FoundTable>> found;
-  // Pages with thousands of rules are drawings (music, plots), not tables.
-  if (page.rules.size() > 3000) return found;
+  if (page.rules.size() > kMaxTableRules) return found;
   std::vector<Rule> h, v;
   for (const auto& r : page.rules) (r.horizontal() ? h : v).push_back(r);
   h = merge_collinear(h, true);
@@ -566,6 +675,14 @@ std::vector<std::pair<std::size_t, FoundTable>> locate_tables(PageContent& page)
   std::vector<bool> h_used(h.size());
   find_grid_tables(page, h, v, found, h_used);
   find_rule_framed_tables(page, h, h_used, found);
+  return found;
+}
+
+// Every table of the page, in reading order; ruled ones take their text
+// first.
+std::vector<std::pair<std::size_t, FoundTable>> locate_tables(PageContent& page) {
+  auto found = locate_ruled_tables(page);
+  if (page.rules.size() <= kMaxTableRules) find_aligned_tables(page, found);
   std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
   return found;
 }
@@ -604,6 +721,35 @@ ParagraphFacts facts_of(const Paragraph& p) {
 }
 
 }  // namespace
+
+bool repaints(const Glyph& before, const Glyph& next) {
+  // Letters side by side, even the same letter twice, stand a whole
+  // advance apart; a copy painted for weight is off by a fraction of a point.
+  constexpr float kShift = 0.25f;
+  return before.c == next.c && std::fabs(next.box.x0 - before.box.x0) < kShift * before.box.width() &&
+         std::fabs(next.box.y0 - before.box.y0) < kShift * before.box.height();
+}
+
+void read_control_codes(std::vector<Glyph>& glyphs) {
+  auto ligature = [](char32_t c) -> char32_t {
+    if (c >= 0x1B && c <= 0x1F) return 0xFB00 + (c - 0x1B);  // T1
+    if (c >= 0x0B && c <= 0x0F) return 0xFB00 + (c - 0x0B);  // OT1
+    return 0;
+  };
+  auto letter_at = [&](std::size_t i) { return i < glyphs.size() && is_letter(glyphs[i].c); };
+  std::vector<Glyph> read;
+  read.reserve(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    Glyph g = glyphs[i];
+    if (g.c < 0x20 && g.c != '\t') {
+      bool beside_letter = (i > 0 && letter_at(i - 1)) || letter_at(i + 1);
+      g.c = beside_letter ? ligature(g.c) : 0;
+      if (!g.c) continue;
+    }
+    read.push_back(g);
+  }
+  glyphs = std::move(read);
+}
 
 PageTreatment classify_page(const PageContent& page) {
   if (page.glyphs == 0) return PageTreatment::NoText;
@@ -737,7 +883,7 @@ std::vector<Box> find_figures(const PageContent& page) {
   // Tables are straight rules and text; a ruled area that also holds curves,
   // arrows or images is a diagram, and is shown as one.
   PageContent probe = page;
-  for (auto& [item, table] : locate_tables(probe)) {
+  for (auto& [item, table] : locate_ruled_tables(probe)) {
     Box t = table.box;
     // A check mark or a logo in a form's cell does not make it a diagram;
     // drawing that covers a good part of the grid does.

@@ -1,6 +1,7 @@
 #pragma once
 // Rebuilding a flowing document from positioned text: paragraphs, headings,
-// ruled and rule-framed tables, and which pages cannot be rebuilt at all.
+// ruled and rule-framed tables and tables set without rules, and which pages
+// cannot be rebuilt at all.
 #include <vector>
 
 #include "word_model.hpp"
@@ -14,6 +15,17 @@ enum class PageTreatment {
 };
 
 PageTreatment classify_page(const PageContent& page);
+
+// Whether `next` is `before` painted again over itself, slightly shifted:
+// some producers make text look bold that way, and MuPDF reads every copy.
+bool repaints(const Glyph& before, const Glyph& next);
+
+// TeX fonts drawn as bitmaps name their glyphs by number only, and MuPDF
+// then gives the font's own codes, which below 32 are no characters. Beside
+// a letter they are TeX's ligatures ff, fi, fl, ffi and ffl, at 27 to 31 in
+// its T1 layout and at 11 to 15 in the older OT1 one; the line keeps those
+// as ligature characters and drops the other codes below 32 but the tab.
+void read_control_codes(std::vector<Glyph>& glyphs);
 
 // The size most of the document's text is set in.
 float body_size(const std::vector<PageContent>& pages);

@@ -140,6 +140,51 @@ TEST(BlockParagraphs, JoinsPiecesOfOneBaselineAndKeepsListingLines) {
   EXPECT_TRUE(text_of(paragraphs[1]) == U"st sp, v0 // store it");
 }
 
+TEST(Repaints, TellsALetterPaintedOverItselfFromTheNextLetter) {
+  // A report writer draws each letter four times, shifted by a fifth of a
+  // point, to look bold.
+  Glyph t{U'T', {135.59f, 165.03f, 145.71f, 189.59f}, Style{24, false, false, FontKind::Sans, 0}};
+  auto moved = [](Glyph g, char32_t c, float dx, float dy) {
+    g.c = c;
+    g.box = {g.box.x0 + dx, g.box.y0 + dy, g.box.x1 + dx, g.box.y1 + dy};
+    return g;
+  };
+  struct Case {
+    const char* what;
+    Glyph next;
+    bool repainted;
+  } cases[] = {
+      {"shifted right", moved(t, U'T', 0.16f, 0), true},
+      {"shifted up and right", moved(t, U'T', 0.16f, -0.32f), true},
+      {"on the very same spot", t, true},
+      {"the same letter one advance on, as in \"ll\"", moved(t, U'T', 10.1f, 0), false},
+      {"another letter on the same spot", moved(t, U'e', 0, 0), false},
+      {"the same letter on the line below", moved(t, U'T', 0, 26), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(repaints(t, c.next), c.repainted) << c.what;
+}
+
+TEST(ReadControlCodes, SpellsTexLigaturesAndDropsOtherCodes) {
+  struct Case {
+    std::u32string codes, read;
+  } cases[] = {
+      {U"quali\x1C" U"ers", U"quali\uFB01ers"},      // T1 fi inside a word
+      {U"\x1B" U"ect \x1E" U"x", U"\uFB00ect \uFB03x"},  // at a word's start: ff, ffi
+      {U"o\x1D", U"o\uFB02"},                        // at its end: fl
+      {U"o\x0B" U"er \x0C" U"le", U"o\uFB00er \uFB01le"},  // OT1 ff and fi
+      {U"A \x15 B", U"A  B"},                        // a dash between blanks: no letter beside it
+      {U"x\x01y", U"xy"},                            // not a ligature code
+      {U"a\tb", U"a\tb"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Glyph> glyphs = line(c.codes, 72, 100).glyphs;
+    read_control_codes(glyphs);
+    std::u32string read;
+    for (const auto& g : glyphs) read.push_back(g.c);
+    EXPECT_TRUE(read == c.read) << "case " << &c - cases;
+  }
+}
+
 TEST(BlockParagraphs, StartsParagraphsAtGapsSizeChangesAndShortLines) {
   std::u32string full(60, U'x');
   auto split_by_gap = block_paragraphs(block_of({line(full, 72, 100), line(full, 72, 112), line(full, 72, 140)}));
@@ -313,6 +358,25 @@ TEST(FindTables, ReadsAListRuledOnlyBetweenColumnsRowByRow) {
                                              {U"Name", U"Note"}, {U"a long command name", U"a description of it"}}));
 }
 
+TEST(FindTables, KeepsATurnedLabelWholeInACellSeveralRowsHigh) {
+  // The left cell is three rows high and holds "Nature" running up the
+  // page; the rules between the rows cross only the right column.
+  std::vector<Rule> rules{{100, 100, 300, 100}, {200, 120, 300, 120}, {200, 140, 300, 140}, {100, 160, 300, 160},
+                          {100, 100, 100, 160}, {200, 100, 200, 160}, {300, 100, 300, 160}};
+  Line label = line(U"Nature", 110, 0);
+  label.vertical = true;
+  for (std::size_t i = 0; i < label.glyphs.size(); ++i) {
+    float bottom = 155 - 8.0f * static_cast<float>(i);
+    label.glyphs[i].box = {110, bottom - 8, 120, bottom};
+  }
+  label.box = {110, 107, 120, 155};
+  PageContent page = page_with({label, line(U"a", 210, 105), line(U"b", 210, 125), line(U"c", 210, 145)}, rules);
+  auto tables = find_tables(page);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table),
+            (std::vector<std::vector<std::u32string>>{{U"", U"a"}, {U"Nature", U"b"}, {U"", U"c"}}));
+}
+
 TEST(FindTables, FindsColumnsOfARuleFramedTable) {
   // Top, middle and bottom rules only, as LaTeX's booktabs draws them.
   std::vector<Rule> rules{{100, 100, 400, 100}, {100, 116, 400, 116}, {100, 164, 400, 164}};
@@ -324,6 +388,62 @@ TEST(FindTables, FindsColumnsOfARuleFramedTable) {
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(cell_texts(tables[0].table), (std::vector<std::vector<std::u32string>>{
                                              {U"Name", U"Value"}, {U"alpha", U"1.0"}, {U"beta gamma", U"2.5"}, {U"delta", U"3.75"}}));
+}
+
+TEST(FindTables, ReadsATableSetWithoutRulesFromItsColumns) {
+  // MuPDF reads every cell as a line of its own; the head row is a block
+  // of its own just above.
+  auto row = [](std::vector<std::pair<std::u32string, float>> cells, float y, FontKind font = FontKind::Serif) {
+    std::vector<Line> lines;
+    for (auto& [text, x] : cells) {
+      lines.push_back(line(text, x, y));
+      for (auto& g : lines.back().glyphs) g.style.font = font;
+    }
+    return lines;
+  };
+  auto join = [](std::vector<std::vector<Line>> rows) {
+    std::vector<Line> lines;
+    for (auto& r : rows) lines.insert(lines.end(), r.begin(), r.end());
+    return block_of(lines);
+  };
+  auto page_of = [](std::vector<TextBlock> blocks) {
+    PageContent page = page_with({}, {});
+    for (auto& b : blocks) page.items.emplace_back(std::move(b));
+    return page;
+  };
+  TextBlock head = join({row({{U"Loops", 150}, {U"Trees", 210}, {U"Speedup", 270}}, 100)});
+  TextBlock data = join({row({{U"3d-cube", 72}, {U"25", 160}, {U"27", 220}, {U"2.20x", 280}}, 111),
+                         row({{U"3d-morph", 72}, {U"5", 165}, {U"8", 225}, {U"2.86x", 280}}, 122),
+                         row({{U"crypto", 72}, {U"50", 160}, {U"72", 220}, {U"1.64x", 280}}, 133)});
+  PageContent page = page_of({head, data});
+  auto tables = find_tables(page);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(cell_texts(tables[0].table), (std::vector<std::vector<std::u32string>>{
+                                             {U"", U"Loops", U"Trees", U"Speedup"},
+                                             {U"3d-cube", U"25", U"27", U"2.20x"},
+                                             {U"3d-morph", U"5", U"8", U"2.86x"},
+                                             {U"crypto", U"50", U"72", U"1.64x"}}));
+
+  struct Case {
+    const char* what;
+    TextBlock block;
+  } untouched[] = {
+      {"two rows only", join({row({{U"a", 72}, {U"1", 160}, {U"2", 220}}, 111), row({{U"b", 72}, {U"3", 160}, {U"4", 220}}, 122)})},
+      {"code and its comment",
+       join({row({{U"x = 1", 72}, {U"// one", 200}}, 111), row({{U"y = 2", 72}, {U"// two", 200}}, 122),
+             row({{U"z = 3", 72}, {U"// three", 200}}, 133)})},
+      {"a listing lining up columns of its own",
+       join({row({{U"mov", 72}, {U"eax, 1", 120}, {U"; one", 200}}, 111, FontKind::Mono),
+             row({{U"add", 72}, {U"eax, 2", 120}, {U"; two", 200}}, 122, FontKind::Mono),
+             row({{U"ret", 72}, {U"eax", 120}, {U"; three", 200}}, 133, FontKind::Mono)})},
+      {"prose", join({row({{U"a line of ordinary prose that runs on", 72}}, 111),
+                      row({{U"and on into its second line of text", 72}}, 122),
+                      row({{U"and then ends on the third one.", 72}}, 133)})},
+  };
+  for (const auto& c : untouched) {
+    PageContent other = page_of({c.block});
+    EXPECT_TRUE(find_tables(other).empty()) << c.what;
+  }
 }
 
 TEST(FindTables, LeavesFramesAndProseAlone) {
@@ -538,25 +658,36 @@ TEST(WordRecall, CountsWordsInOrder) {
   EXPECT_EQ(words("\xEF\xAC\x81le"), words("file"));
 }
 
+// Bars stand a little below what the files reach. In order, pdftotext is
+// no reading order where it reads a table or a contents page column by
+// column, a listing's line numbers as a column of their own, or a two-column
+// index across both columns; we read those as they are read. In any order,
+// what is left are glyphs pdftotext reads as letters and MuPDF as no text:
+// TeX's angle brackets ("hwd i" for ⟨wd⟩) and music symbols.
 struct WordCase {
   const char* file;
-  double in_order;  // pdftotext reads columns and margins its own way
+  double in_order, any_order;
   bool has_table;
   const char* message;
 };
 
 const WordCase kWordCases[] = {
-    {"latin-paper-bitcoin.pdf", 0.99, false, msg::kWordDone},
-    {"latin-paper-tracemonkey.pdf", 0.95, true, msg::kWordDone},
-    {"cjk-ja-vertical-ptex-manual.pdf", 0.985, true, msg::kWordDone},
-    {"tables-fpdf-01.pdf", 0.58, true, msg::kWordDone},  // see ReadsTablesRowByRow
-    {"cjk-zh-refcard-tables.pdf", 0.84, true, msg::kWordDone},  // cells read whole; pdftotext reads columns
-    {"tables-booktabs-doc.pdf", 0.97, true, msg::kWordDone},
-    {"forms-signed-tables-gov-fr.pdf", 0.89, true, msg::kWordDone},
-    {"links-named-dests-chrome-print.pdf", 0.85, false, msg::kWordDone},  // an infobox beside the article
-    {"type3-pdflib-zos.pdf", 0.95, false, msg::kWordDone},
-    {"cjk-zh-book-page-pdfium.pdf", 0.99, false, msg::kWordDone},  // a running head over the first heading
-    {"rotated-90-270-slides.pdf", 0.96, false, msg::kWordDone},  // slides set sideways flow upright
+    {"latin-paper-bitcoin.pdf", 0.995, 0.995, false, msg::kWordDone},
+    {"latin-paper-tracemonkey.pdf", 0.952, 0.995, true, msg::kWordDone},  // listings of code and comment, a data table
+    {"cjk-ja-vertical-ptex-manual.pdf", 0.988, 0.995, true, msg::kWordDone},  // contents, index, TeX logos
+    {"tables-fpdf-01.pdf", 0.585, 0.995, true, msg::kWordDone},  // see ReadsTablesRowByRow
+    {"cjk-zh-refcard-tables.pdf", 0.848, 0.995, true, msg::kWordDone},  // cells read whole; pdftotext reads columns
+    {"tables-booktabs-doc.pdf", 0.97, 0.987, true, msg::kWordDone},  // numbered listings, margin notes
+    {"forms-signed-tables-gov-fr.pdf", 0.89, 0.995, true, msg::kWordDone},  // a form's boxes
+    {"links-named-dests-chrome-print.pdf", 0.855, 0.995, false, msg::kWordDone},  // an infobox beside the article
+    {"type3-pdflib-zos.pdf", 0.958, 0.995, false, msg::kWordDone},
+    {"cjk-zh-book-page-pdfium.pdf", 0.995, 0.995, false, msg::kWordDone},  // a running head over the first heading
+    {"rotated-90-270-slides.pdf", 0.963, 0.98, false, msg::kWordDone},  // slides set sideways flow upright
+    {"large-cjk-ja-pldoc-270p.pdf", 0.966, 0.996, true, msg::kWordDone},  // numbered listings, change history
+    {"large-latin-notation-930p.pdf", 0.92, 0.938, true, msg::kWordDone},  // music symbols have no characters
+    {"encrypted-ownerpw-rc4-novapdf.pdf", 0.995, 0.995, false, msg::kWordDone},
+    {"cjk-ja-cmap-sjis-nonembedded.pdf", 0.995, 0.995, false, msg::kWordDone},
+    {"forms-xfa-signed.pdf", 0.995, 0.995, false, msg::kWordDone},
 };
 
 TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
@@ -571,7 +702,7 @@ TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
     EXPECT_EQ(run.final()["message"], c.message) << c.file;
     Recall r = recall(test::corpus(c.file), output);
     EXPECT_GE(r.in_order, c.in_order) << c.file;
-    EXPECT_GE(r.any_order, 0.97) << c.file;
+    EXPECT_GE(r.any_order, c.any_order) << c.file;
     std::string xml = zip_entry(output, "word/document.xml");
     EXPECT_EQ(xml.find("<w:tbl>") != std::string::npos, c.has_table) << c.file;
     EXPECT_NE(xml.find("<w:p>"), std::string::npos);
@@ -605,6 +736,68 @@ TEST(WordJob, ReadsTablesRowByRow) {
   test::Run run = test::run_converter(word_request(test::corpus("tables-fpdf-01.pdf"), out / "t.docx"));
   ASSERT_EQ(run.final()["type"], "done");
   EXPECT_GE(recall(test::corpus("tables-fpdf-01.pdf"), out / "t.docx", "-layout").in_order, 0.99);
+}
+
+// The cells' texts of every table row of a document.
+std::vector<std::vector<std::string>> table_rows(const std::string& docx) {
+  std::string xml = zip_entry(docx, "word/document.xml");
+  static const std::regex row("<w:tr>.*?</w:tr>"), cell("<w:tc>.*?</w:tc>"), text("<w:t[^>]*>([^<]*)</w:t>");
+  std::vector<std::vector<std::string>> rows;
+  for (auto r = std::sregex_iterator(xml.begin(), xml.end(), row); r != std::sregex_iterator(); ++r) {
+    std::string tr = r->str();
+    rows.emplace_back();
+    for (auto c = std::sregex_iterator(tr.begin(), tr.end(), cell); c != std::sregex_iterator(); ++c) {
+      std::string tc = c->str(), joined;
+      for (auto t = std::sregex_iterator(tc.begin(), tc.end(), text); t != std::sregex_iterator(); ++t) joined += (*t)[1];
+      rows.back().push_back(joined);
+    }
+  }
+  return rows;
+}
+
+// The paper's statistics table has no rule but one under its head; it
+// comes out a table, head row first, and no longer as one run-on paragraph.
+TEST(WordJob, RebuildsATableSetWithoutRules) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("latin-paper-tracemonkey.pdf"), out / "t.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  auto rows = table_rows(out / "t.docx");
+  using Row = std::vector<std::string>;
+  auto at = std::find(rows.begin(), rows.end(), Row{"3d-cube", "25", "27", "29", "3", "0", "1.1", "1.1", "1.2", "2.20x"});
+  ASSERT_NE(at, rows.end());
+  ASSERT_NE(at, rows.begin());
+  EXPECT_EQ(*(at - 1), (Row{"", "Loops", "Trees", "Traces", "Aborts", "Flushes", "Trees/Loop", "Traces/Tree",
+                            "Traces/Loop", "Speedup"}));
+  EXPECT_NE(std::find(at, rows.end(), Row{"string-validate-input", "6", "10", "13", "1", "0", "1.7", "1.3", "2.2", "1.86x"}),
+            rows.end());
+}
+
+// One of the six lines of this report is drawn with every letter painted
+// four times over itself; it reads like the five others. pdftotext reads it
+// as "T es t tes t", so recall cannot show it.
+TEST(WordJob, ReadsLettersPaintedOverThemselvesOnce) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("encrypted-ownerpw-rc4-40bit.pdf"), out / "b.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  std::string text = document_text(out / "b.docx");
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = text.find("Test test test test test test", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 6u);
+  EXPECT_EQ(text.find("TT"), std::string::npos);
+}
+
+// The slides' text is set in bitmap TeX fonts whose ligatures have no
+// character; pdftotext gives their raw codes ("quali\x1Cers") and counts
+// "quali" and "ers", so recall against it cannot show them either.
+TEST(WordJob, SpellsTheLigaturesOfBitmapTexFonts) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("mixed-sizes-a4-slides-type3.pdf"), out / "l.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  std::map<std::u32string, int> counts;
+  for (const auto& w : words(document_text(out / "l.docx"))) ++counts[w];
+  EXPECT_GE(counts[U"qualifier"] + counts[U"qualifiers"], 20);
+  EXPECT_GE(counts[U"different"], 4);
+  EXPECT_EQ(counts[U"qualiers"] + counts[U"qualier"] + counts[U"dierent"], 0);
 }
 
 TEST(WordJob, CountsPagesWithoutTextAndRefusesScans) {
