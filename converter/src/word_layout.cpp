@@ -629,8 +629,9 @@ bool tabular(const TextRow& row) { return row.pieces >= 3 && !row.listing; }
 
 // Tables set without rules: at least three rows in a row of one block,
 // each parted into three or more pieces by wide gaps, as MuPDF reads a
-// table's cells. A head row just above, in a block of its own and often
-// with narrower gaps, belongs to it when the columns still stand with it.
+// table's cells. The row just above, the head row (often a block of its
+// own, with narrower gaps), belongs to it when the columns still stand
+// with it.
 void find_aligned_tables(PageContent& page, std::vector<std::pair<std::size_t, FoundTable>>& out) {
   constexpr std::size_t kMinRows = 3;
   std::vector<std::vector<TextRow>> rows_of;
