@@ -14,6 +14,9 @@ namespace {
 constexpr char32_t kClaimed = 0;  // marks a glyph a table has taken over
 // Pages with more rules than this are drawings (music, plots), not tables.
 constexpr std::size_t kMaxTableRules = 3000;
+// Gaps between a table's cells are wider than this many letter sizes; word
+// spaces, even stretched in justified lines, stay below.
+constexpr float kCellGap = 1.5f;
 
 bool is_cjk(char32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -172,9 +175,10 @@ class ParagraphBuilder {
       return;
     }
     // A hyphen at a line end between letters (or a letter and a digit, as
-    // in IEEE-754 broken after the hyphen) broke one word.
+    // in IEEE-754 broken after the hyphen) broke one word; in a monospaced
+    // name such as minimum-distance it is the name's own and stays.
     if (last == '-' && (is_letter(next) || is_digit(next)) && text.size() >= 2 && is_letter(text[text.size() - 2])) {
-      text.pop_back();
+      if (paragraph_.runs.back().style.font != FontKind::Mono) text.pop_back();
       return;
     }
     if (is_cjk(last) || is_cjk(next)) return;
@@ -583,7 +587,6 @@ struct TextRow {
 };
 
 std::vector<TextRow> text_rows(const TextBlock& block) {
-  constexpr float kCellGap = 1.5f;  // in letter sizes; word spaces and justified blanks stay below
   std::vector<std::vector<const Glyph*>> rows;
   for (const auto& line : block.lines) {
     if (line.vertical) continue;
@@ -626,8 +629,9 @@ bool tabular(const TextRow& row) { return row.pieces >= 3 && !row.listing; }
 
 // Tables set without rules: at least three rows in a row of one block,
 // each parted into three or more pieces by wide gaps, as MuPDF reads a
-// table's cells. A head row just above, in a block of its own and often
-// with narrower gaps, belongs to it when the columns still stand with it.
+// table's cells. The row just above, the head row (often a block of its
+// own, with narrower gaps), belongs to it when the columns still stand
+// with it.
 void find_aligned_tables(PageContent& page, std::vector<std::pair<std::size_t, FoundTable>>& out) {
   constexpr std::size_t kMinRows = 3;
   std::vector<std::vector<TextRow>> rows_of;
@@ -791,6 +795,42 @@ bool mostly_mono(const Line& line) {
   return visible > 0 && mono * 2 > visible;
 }
 
+// Whether a gap as wide as between a table's cells opens on the line.
+bool has_cell_gap(const Line& line) {
+  const Glyph* before = nullptr;
+  for (const auto& g : line.glyphs) {
+    if (is_space(g.c)) continue;
+    if (before && g.box.x0 - before->box.x1 > kCellGap * g.style.size) return true;
+    before = &g;
+  }
+  return false;
+}
+
+// The last two visible characters of a line, 0 where it has none.
+std::pair<char32_t, char32_t> last_visible(const Line& line) {
+  std::pair<char32_t, char32_t> last{0, 0};
+  for (auto it = line.glyphs.rbegin(); it != line.glyphs.rend() && !last.first; ++it)
+    if (!is_space(it->c)) (last.second ? last.first : last.second) = it->c;
+  return last;
+}
+
+// Listings break their lines on purpose. Code words in prose are no
+// listing, though: a line goes on from the one before when that one ran to
+// `full` because its next word did not fit, the line stands below it (a
+// note in the margin stands beside) and neither holds the gaps of a table's
+// cells. Prose stopped inside its sentence, on a word, a comma or a hyphen
+// (an index entry stops on its page number); a line all code words was
+// broken inside a name, at a hyphen after a letter.
+bool listing_break(const Line& previous, const Line& line, float full) {
+  bool mono_before = mostly_mono(previous), mono_now = mostly_mono(line);
+  if (!mono_before && !mono_now) return false;
+  auto [before_last, last] = last_visible(previous);
+  bool inside = mono_before && mono_now ? last == '-' && is_letter(before_last)
+                                        : is_letter(last) || last == ',' || last == '-';
+  bool below = line.box.y0 - previous.box.y1 > -0.3f * std::min(line.box.height(), previous.box.height());
+  return !(inside && below && previous.box.x1 >= full && !has_cell_gap(previous) && !has_cell_gap(line));
+}
+
 // MuPDF ends a line where a wide gap opens on it, as between code and its
 // comment in a listing or a section number and its title; pieces that
 // follow each other on one baseline are one line of text again, with a
@@ -845,7 +885,7 @@ std::vector<Paragraph> block_paragraphs(const TextBlock& source) {
                    (block.lines.size() > 2 && previous->box.x1 < right - 0.2f * width) ||
                    (indent > 0.8f * size && indent < 6 * size && previous->box.x0 - left < 0.5f * size &&
                     ends_sentence(*previous)) ||
-                   mostly_mono(*previous) || mostly_mono(line);  // listings break their lines on purpose
+                   listing_break(*previous, line, right - 0.05f * width);
       if (split && !builder.empty()) paragraphs.push_back(builder.take());
     }
     builder.add_line(line.glyphs);

@@ -185,6 +185,44 @@ TEST(ReadControlCodes, SpellsTexLigaturesAndDropsOtherCodes) {
   }
 }
 
+TEST(BlockParagraphs, RunsProseWithCodeWordsOnAndKeepsListingsApart) {
+  // Code words are set monospaced from `from` to the line's end.
+  auto code = [](Line l, std::size_t from = 0) {
+    for (std::size_t i = from; i < l.glyphs.size(); ++i) l.glyphs[i].style.font = FontKind::Mono;
+    return l;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    std::vector<std::u32string> paragraphs;
+  } cases[] = {
+      {"prose broken before a line of code words",
+       {code(line(U"can be controlled with subproperties minimum-", 72, 100), 37),
+        code(line(U"distance and padding", 72, 112))},
+       {U"can be controlled with subproperties minimum-distance and padding"}},
+      {"code words broken inside a name",
+       {code(line(U"(3d-morph, bitops-3bit-bits, bitops-bitwise-", 72, 100)), code(line(U"and, crypto-sha1)", 72, 112))},
+       {U"(3d-morph, bitops-3bit-bits, bitops-bitwise-and, crypto-sha1)"}},
+      {"a listing line ending in a lyric hyphen",
+       {code(line(U"e8(\\p f g a b c d e f g a b c d e f)--", 72, 100)), code(line(U"\\hideNotes", 72, 112))},
+       {U"e8(\\p f g a b c d e f g a b c d e f)--", U"\\hideNotes"}},
+      {"an index entry ends on its page number",
+       {code(line(U"\\@expandfontdefaultshook . . . . . . c1905", 72, 100)), code(line(U"\\@failedlist . . d381", 72, 112))},
+       {U"\\@expandfontdefaultshook . . . . . . c1905", U"\\@failedlist . . d381"}},
+      {"a note in the margin beside the line",
+       {line(U"a table begins with a rule and has a row of", 72, 100), code(line(U"\\toprule", 20, 100))},
+       {U"a table begins with a rule and has a row of", U"\\toprule"}},
+      {"rows of a table",
+       {line(U"Language      sharp      flat      natural", 72, 100), code(line(U"nederlands    is         es", 72, 112))},
+       {U"Language      sharp      flat      natural", U"nederlands    is         es"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::u32string> texts;
+    for (const auto& p : block_paragraphs(block_of(c.lines))) texts.push_back(text_of(p));
+    EXPECT_TRUE(texts == c.paragraphs) << c.what;
+  }
+}
+
 TEST(BlockParagraphs, StartsParagraphsAtGapsSizeChangesAndShortLines) {
   std::u32string full(60, U'x');
   auto split_by_gap = block_paragraphs(block_of({line(full, 72, 100), line(full, 72, 112), line(full, 72, 140)}));
