@@ -613,8 +613,7 @@ std::vector<TextRow> text_rows(const TextBlock& block) {
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       const Box& b = glyphs[i]->box;
       if (i > 0 && b.x0 - row.box.x1 > kCellGap * glyphs[i]->style.size) ++row.pieces;
-      row.box = {std::min(row.box.x0, b.x0), std::min(row.box.y0, b.y0), std::max(row.box.x1, b.x1),
-                 std::max(row.box.y1, b.y1)};
+      row.box = row.box.united(b);
       mono += glyphs[i]->style.font == FontKind::Mono;
       row.size = std::max(row.size, glyphs[i]->style.size);
     }
@@ -914,7 +913,7 @@ std::vector<Box> find_figures(const PageContent& page) {
         Box& a = regions[i];
         const Box& b = regions[j];
         if (b.x0 > a.x1 + kReach || a.x0 > b.x1 + kReach || b.y0 > a.y1 + kReach || a.y0 > b.y1 + kReach) continue;
-        a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+        a = a.united(b);
         regions.erase(regions.begin() + static_cast<long>(j));
         merged = true;
         --j;
@@ -938,7 +937,7 @@ std::vector<Box> find_figures(const PageContent& page) {
     if (drawn < 0.05f * t.width() * t.height() && (pieces < 4 || pieces * 4 < cells)) continue;
     std::erase_if(regions, [&](const Box& r) {
       bool overlaps = r.x0 < t.x1 && t.x0 < r.x1 && r.y0 < t.y1 && t.y0 < r.y1;
-      if (overlaps) t = {std::min(t.x0, r.x0), std::min(t.y0, r.y0), std::max(t.x1, r.x1), std::max(t.y1, r.y1)};
+      if (overlaps) t = t.united(r);
       return overlaps;
     });
     regions.push_back(t);

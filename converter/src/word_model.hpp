@@ -2,6 +2,7 @@
 // What the Word job knows about a page once MuPDF is done with it, and the
 // document blocks it rebuilds from that. Plain values, so the layout rules
 // can be tested without a PDF.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -15,6 +16,10 @@ struct Box {
   float height() const { return y1 - y0; }
   float cx() const { return (x0 + x1) / 2; }
   float cy() const { return (y0 + y1) / 2; }
+  // The smallest box holding both.
+  Box united(const Box& other) const {
+    return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
+  }
 };
 
 enum class FontKind : std::uint8_t { Sans, Serif, Mono };
