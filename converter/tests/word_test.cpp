@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "docx_writer.hpp"
+#include "word/docx_writer.hpp"
 #include "messages.hpp"
 #include "support.hpp"
-#include "word_layout.hpp"
-#include "word_order.hpp"
+#include "word/layout.hpp"
+#include "word/reading_order.hpp"
 
 namespace vexa::word {
 namespace {

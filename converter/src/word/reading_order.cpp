@@ -1,4 +1,4 @@
-#include "word_order.hpp"
+#include "word/reading_order.hpp"
 
 #include <algorithm>
 #include <cmath>

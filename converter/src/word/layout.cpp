@@ -1,4 +1,4 @@
-#include "word_layout.hpp"
+#include "word/layout.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <optional>
 
-#include "word_order.hpp"
+#include "word/reading_order.hpp"
 
 namespace vexa::word {
 namespace {

@@ -1,4 +1,4 @@
-#include "word_extract.hpp"
+#include "word/extract.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "encode.hpp"
-#include "word_layout.hpp"
+#include "word/layout.hpp"
 
 namespace vexa::word {
 namespace {

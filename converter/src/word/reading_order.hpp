@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "word_model.hpp"
+#include "word/model.hpp"
 
 namespace vexa::word {
 

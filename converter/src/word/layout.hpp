@@ -4,7 +4,7 @@
 // cannot be rebuilt at all.
 #include <vector>
 
-#include "word_model.hpp"
+#include "word/model.hpp"
 
 namespace vexa::word {
 
