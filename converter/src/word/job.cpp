@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "word/docx_writer.hpp"
 #include "files.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"
+#include "word/document.hpp"
+#include "word/docx_writer.hpp"
 #include "word/extract.hpp"
-#include "word/layout.hpp"
+#include "word/figures.hpp"
+#include "word/pages.hpp"
 
 namespace vexa {
 namespace {

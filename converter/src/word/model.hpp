@@ -38,6 +38,10 @@ struct Glyph {
   Style style;
 };
 
+// The character of a glyph a table or a figure has taken over; the text
+// around leaves it out.
+constexpr char32_t kClaimed = 0;
+
 struct Line {
   Box box;
   std::vector<Glyph> glyphs;
