@@ -14,10 +14,6 @@ namespace {
 
 // ---- the rule-collecting device ----
 
-// Pages with more drawn pieces than this are drawings through and through
-// (music, plots); they are not searched for separate figures.
-constexpr std::size_t kMaxDrawings = 4000;
-
 struct Segment {
   fz_point a, b;
 };

@@ -9,10 +9,8 @@
 namespace vexa::word {
 namespace {
 
-bool inside(const Box& box, float x, float y) { return x > box.x0 && x < box.x1 && y > box.y0 && y < box.y1; }
-
 bool inside_any(const std::vector<Picture>& figures, float x, float y) {
-  return std::any_of(figures.begin(), figures.end(), [&](const Picture& f) { return inside(f.box, x, y); });
+  return std::any_of(figures.begin(), figures.end(), [&](const Picture& f) { return f.box.holds(x, y); });
 }
 
 // Claims the glyphs inside each figure and makes them its words.
@@ -34,7 +32,7 @@ std::vector<PlacedFigure> claim_figure_words(PageContent& page, std::vector<Pict
         std::vector<std::size_t> votes(figures.size());
         for (std::size_t k = start; k < end; ++k)
           for (std::size_t f = 0; f < figures.size(); ++f)
-            if (inside(figures[f].box, glyphs[k].box.cx(), glyphs[k].box.cy())) ++votes[f];
+            if (figures[f].box.holds(glyphs[k].box.cx(), glyphs[k].box.cy())) ++votes[f];
         auto best = std::max_element(votes.begin(), votes.end());
         if (best != votes.end() && *best > 0)
           for (std::size_t k = start; k < end; ++k) {
@@ -61,7 +59,7 @@ std::vector<PlacedFigure> claim_figure_words(PageContent& page, std::vector<Pict
 std::vector<Box> find_figures(const PageContent& page) {
   constexpr float kReach = 6;  // shapes this close belong to one figure
   std::vector<Box> regions;
-  if (page.drawings.size() >= 4000) return regions;
+  if (page.drawings.size() >= kMaxDrawings) return regions;
   for (const auto& d : page.drawings) regions.push_back(d);
   // Merging until nothing changes joins chains of touching shapes.
   for (bool merged = true; merged;) {
@@ -88,7 +86,7 @@ std::vector<Box> find_figures(const PageContent& page) {
     std::size_t pieces = 0, cells = 0;
     for (const auto& row : table.table.rows) cells += row.size();
     for (const auto& d : page.drawings)
-      if (d.cx() > t.x0 && d.cx() < t.x1 && d.cy() > t.y0 && d.cy() < t.y1) {
+      if (t.holds(d.cx(), d.cy())) {
         drawn += d.width() * d.height();
         ++pieces;
       }

@@ -70,8 +70,7 @@ std::vector<GlyphRef> glyphs_inside(const PageContent& page, Box region) {
       for (std::size_t g = 0; g < glyphs.size(); ++g) {
         const Glyph& glyph = glyphs[g];
         if (glyph.c == kClaimed) continue;
-        float x = glyph.box.cx(), y = glyph.box.cy();
-        if (x > region.x0 && x < region.x1 && y > region.y0 && y < region.y1) found.push_back({i, l, g});
+        if (region.holds(glyph.box.cx(), glyph.box.cy())) found.push_back({i, l, g});
       }
     }
   }
