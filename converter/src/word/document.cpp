@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "word/characters.hpp"
 #include "word/paragraphs.hpp"
@@ -18,18 +17,15 @@ struct ParagraphFacts {
 
 ParagraphFacts facts_of(const Paragraph& p) {
   ParagraphFacts facts;
-  std::map<int, std::size_t> sizes;
+  SizeTally sizes;
   for (const auto& run : p.runs) {
     std::size_t visible = static_cast<std::size_t>(std::count_if(run.text.begin(), run.text.end(), [](char32_t c) { return !is_space(c); }));
     if (visible == 0) continue;
     facts.glyphs += visible;
-    sizes[static_cast<int>(std::lround(run.style.size * 2))] += visible;
+    sizes.add(run.style.size, visible);
     facts.all_bold &= run.style.bold;
   }
-  if (!sizes.empty())
-    facts.size = static_cast<float>(std::max_element(sizes.begin(), sizes.end(), [](auto& a, auto& b) {
-                                      return a.second < b.second;
-                                    })->first) / 2;
+  facts.size = sizes.most_common(0);
   return facts;
 }
 
@@ -62,17 +58,14 @@ bool runs_on_into(const Paragraph& before, const Paragraph& after) {
 }  // namespace
 
 float body_size(const std::vector<PageContent>& pages) {
-  std::map<int, std::size_t> counts;
+  SizeTally sizes;
   for (const auto& page : pages)
     for (const auto& item : page.items)
       if (const auto* block = std::get_if<TextBlock>(&item))
         for (const auto& line : block->lines)
           for (const auto& g : line.glyphs)
-            if (!is_space(g.c)) ++counts[static_cast<int>(std::lround(g.style.size * 2))];
-  if (counts.empty()) return 10;
-  return static_cast<float>(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                              return a.second < b.second;
-                            })->first) / 2;
+            if (!is_space(g.c)) sizes.add(g.style.size);
+  return sizes.most_common(10);
 }
 
 void join_broken_paragraphs(std::vector<Block>& blocks) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "word/characters.hpp"
 
@@ -41,13 +40,10 @@ bool drawn_across(const Glyph& before, const Glyph& next) {
 }
 
 float dominant_size(const std::vector<Glyph>& glyphs) {
-  std::map<int, int> counts;
+  SizeTally sizes;
   for (const auto& g : glyphs)
-    if (!is_space(g.c)) ++counts[static_cast<int>(std::lround(g.style.size * 2))];
-  if (counts.empty()) return glyphs.empty() ? 0 : glyphs.front().style.size;
-  return static_cast<float>(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                              return a.second < b.second;
-                            })->first) / 2;
+    if (!is_space(g.c)) sizes.add(g.style.size);
+  return sizes.most_common(glyphs.empty() ? 0 : glyphs.front().style.size);
 }
 
 bool same_style(const Style& a, const Style& b) {
@@ -139,6 +135,15 @@ std::vector<Line> visual_lines(const std::vector<Line>& lines) {
 }
 
 }  // namespace
+
+void SizeTally::add(float size, std::size_t glyphs) { glyphs_by_half_point_[std::lround(size * 2)] += glyphs; }
+
+float SizeTally::most_common(float none) const {
+  if (glyphs_by_half_point_.empty()) return none;
+  auto most = std::max_element(glyphs_by_half_point_.begin(), glyphs_by_half_point_.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; });
+  return static_cast<float>(most->first) / 2;
+}
 
 void ParagraphBuilder::add_line(const std::vector<Glyph>& glyphs) {
   auto first = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return !is_space(g.c); });

@@ -1,6 +1,8 @@
 #pragma once
 // Lines into paragraphs: how the lines of a text block were broken, and
 // where one paragraph ends and the next begins.
+#include <cstddef>
+#include <map>
 #include <vector>
 
 #include "word/model.hpp"
@@ -10,6 +12,18 @@ namespace vexa::word {
 // Gaps between a table's cells are wider than this many letter sizes; word
 // spaces, even stretched in justified lines, stay below.
 constexpr float kCellGap = 1.5f;
+
+// Counts text by the size it is set in, to the half point, and tells the
+// size most of it is set in; of sizes as common, the smaller.
+class SizeTally {
+ public:
+  void add(float size, std::size_t glyphs = 1);
+  // `none` when nothing was counted.
+  float most_common(float none) const;
+
+ private:
+  std::map<long, std::size_t> glyphs_by_half_point_;
+};
 
 // Accumulates lines into one paragraph, joining them the way the text was
 // broken: no blank inside CJK text, the hyphen kept but no blank after a

@@ -1,6 +1,7 @@
 #include "word/paragraphs.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,26 @@ namespace vexa::word {
 namespace {
 
 using namespace synthetic;
+
+TEST(SizeTally, TellsTheSizeMostTextIsSetIn) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, std::size_t>> counted;
+    float most_common;
+  } cases[] = {
+      {"nothing counted", {}, -1},
+      {"the size with the most glyphs", {{9, 3}, {12, 5}, {10, 4}}, 12},
+      {"sizes as common: the smaller", {{12, 4}, {9, 4}}, 9},
+      {"less than a quarter point over a half point counts as the half point", {{10.24f, 2}, {10.5f, 1}}, 10},
+      {"more than a quarter point over, as the next", {{10.26f, 2}, {10, 1}}, 10.5f},
+      {"half points counted apart", {{10, 2}, {10.5f, 1}, {10.6f, 1}, {10.7f, 1}}, 10.5f},
+  };
+  for (const auto& c : cases) {
+    SizeTally sizes;
+    for (auto [size, glyphs] : c.counted) sizes.add(size, glyphs);
+    EXPECT_EQ(sizes.most_common(-1), c.most_common) << c.what;
+  }
+}
 
 TEST(BlockParagraphs, JoinsLinesAsTheyWereBroken) {
   struct Case {
