@@ -51,15 +51,6 @@ bool same_style(const Style& a, const Style& b) {
          std::fabs(a.size - b.size) < 0.25f;
 }
 
-bool ends_sentence(const Line& line) {
-  for (auto it = line.glyphs.rbegin(); it != line.glyphs.rend(); ++it) {
-    if (is_space(it->c)) continue;
-    char32_t c = it->c;
-    return c == '.' || c == ':' || c == '?' || c == '!' || c == 0x3002 || c == 0xFF1A || c == 0xFF1F || c == 0xFF01;
-  }
-  return false;
-}
-
 bool mostly_mono(const Line& line) {
   std::size_t mono = 0, visible = 0;
   for (const auto& g : line.glyphs)
@@ -87,6 +78,11 @@ std::pair<char32_t, char32_t> last_visible(const Line& line) {
   for (auto it = line.glyphs.rbegin(); it != line.glyphs.rend() && !last.first; ++it)
     if (!is_space(it->c)) (last.second ? last.first : last.second) = it->c;
   return last;
+}
+
+bool ends_sentence(const Line& line) {
+  char32_t c = last_visible(line).second;
+  return c == '.' || c == ':' || c == '?' || c == '!' || c == 0x3002 || c == 0xFF1A || c == 0xFF1F || c == 0xFF01;
 }
 
 // Listings break their lines on purpose. Code words in prose are no

@@ -8,12 +8,20 @@
 
 #include "word/characters.hpp"
 #include "word/paragraphs.hpp"
+#include "word/reading_order.hpp"
 
 namespace vexa::word {
 namespace {
 
 // Pages with more rules than this are drawings (music, plots), not tables.
 constexpr std::size_t kMaxTableRules = 3000;
+
+// The middle value, the upper one of an even count; `values` is not empty.
+float median(std::vector<float> values) {
+  auto middle = values.begin() + static_cast<long>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
 
 std::vector<float> cluster(std::vector<float> values, float tolerance) {
   std::sort(values.begin(), values.end());
@@ -236,8 +244,7 @@ void split_listed_rows(const PageContent& page, Box region, const std::vector<fl
     std::vector<float> lines;
     float tolerance = 0;
     if (cell_centres.size() >= 2) {
-      std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(sizes.size() / 2), sizes.end());
-      tolerance = 0.5f * sizes[sizes.size() / 2];
+      tolerance = 0.5f * median(std::move(sizes));
       lines = cluster(centres, tolerance);
       for (const auto& entry : cell_centres)
         if (cluster(entry.second, tolerance).size() != lines.size()) lines.clear();
@@ -334,15 +341,9 @@ std::optional<std::pair<std::size_t, FoundTable>> table_from_alignment(PageConte
     centres.push_back(g.box.cy());
   }
   if (spans.empty()) return std::nullopt;
-  std::sort(sizes.begin(), sizes.end());
-  float size = sizes[sizes.size() / 2];
-  std::sort(spans.begin(), spans.end());
+  float size = median(std::move(sizes));
   std::vector<float> xs{region.x0};
-  float reach = spans.front().second;
-  for (std::size_t i = 1; i < spans.size(); ++i) {
-    if (spans[i].first - reach >= 0.9f * size) xs.push_back((spans[i].first + reach) / 2);
-    reach = std::max(reach, spans[i].second);
-  }
+  for (float gap : free_gaps(std::move(spans), 0.9f * size)) xs.push_back(gap);
   xs.push_back(region.x1);
   if (xs.size() < min_columns + 1) return std::nullopt;
   auto rows_at = cluster(centres, 0.5f * size);

@@ -1,11 +1,28 @@
 #include "word/reading_order.hpp"
 
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace vexa::word {
 namespace {
+
+TEST(FreeGaps, FindsTheMiddlesOfStretchesNoSpanCovers) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> spans;
+    std::vector<float> gaps;
+  } cases[] = {
+      {"no spans", {}, {}},
+      {"a gap as long as the shortest that counts", {{0, 10}, {16, 20}}, {13}},
+      {"a gap just short of it", {{0, 10}, {15.9f, 20}}, {}},
+      {"spans given out of order", {{30, 40}, {0, 10}, {16, 20}}, {13, 25}},
+      {"a long span reaching over the shorter ones after it", {{0, 50}, {10, 20}, {30, 40}, {60, 70}}, {55}},
+      {"spans that touch", {{0, 10}, {10, 20}}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(free_gaps(c.spans, 6), c.gaps) << c.what;
+}
 
 TEST(ReadingOrder, ReadsColumnsDownAndCrossingBlocksBetweenThem) {
   struct Case {
