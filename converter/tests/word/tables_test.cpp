@@ -63,9 +63,9 @@ TEST(FindTables, ReadsAListRuledOnlyBetweenColumnsRowByRow) {
   auto tables = locate_tables(page);
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(cell_texts(tables[0].second.table), (std::vector<std::vector<std::u32string>>{{U"Country", U"Capital"},
-                                                                                   {U"Austria", U"Vienna"},
-                                                                                   {U"Belgium", U"Brussels"},
-                                                                                   {U"Denmark", U"Copenhagen"}}));
+                                                                                          {U"Austria", U"Vienna"},
+                                                                                          {U"Belgium", U"Brussels"},
+                                                                                          {U"Denmark", U"Copenhagen"}}));
 
   PageContent wrapped = page_with({line(U"Name", 110, 103), line(U"Note", 210, 103), line(U"a long", 110, 118),
                                    line(U"name", 110, 130), line(U"short", 210, 118)},
@@ -83,7 +83,7 @@ TEST(FindTables, ReadsAListRuledOnlyBetweenColumnsRowByRow) {
   tables = locate_tables(both_wrapped);
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(cell_texts(tables[0].second.table), (std::vector<std::vector<std::u32string>>{
-                                             {U"Name", U"Note"}, {U"a long command name", U"a description of it"}}));
+                                                    {U"Name", U"Note"}, {U"a long command name", U"a description of it"}}));
 }
 
 TEST(FindTables, KeepsATurnedLabelWholeInACellSeveralRowsHigh) {
@@ -115,7 +115,7 @@ TEST(FindTables, FindsColumnsOfARuleFramedTable) {
   auto tables = locate_tables(page);
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(cell_texts(tables[0].second.table), (std::vector<std::vector<std::u32string>>{
-                                             {U"Name", U"Value"}, {U"alpha", U"1.0"}, {U"beta gamma", U"2.5"}, {U"delta", U"3.75"}}));
+                                                    {U"Name", U"Value"}, {U"alpha", U"1.0"}, {U"beta gamma", U"2.5"}, {U"delta", U"3.75"}}));
 }
 
 TEST(FindTables, ReadsATableSetWithoutRulesFromItsColumns) {
@@ -147,10 +147,10 @@ TEST(FindTables, ReadsATableSetWithoutRulesFromItsColumns) {
   auto tables = locate_tables(page);
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(cell_texts(tables[0].second.table), (std::vector<std::vector<std::u32string>>{
-                                             {U"", U"Loops", U"Trees", U"Speedup"},
-                                             {U"3d-cube", U"25", U"27", U"2.20x"},
-                                             {U"3d-morph", U"5", U"8", U"2.86x"},
-                                             {U"crypto", U"50", U"72", U"1.64x"}}));
+                                                    {U"", U"Loops", U"Trees", U"Speedup"},
+                                                    {U"3d-cube", U"25", U"27", U"2.20x"},
+                                                    {U"3d-morph", U"5", U"8", U"2.86x"},
+                                                    {U"crypto", U"50", U"72", U"1.64x"}}));
 
   struct Case {
     const char* what;
