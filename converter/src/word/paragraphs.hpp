@@ -3,6 +3,7 @@
 // where one paragraph ends and the next begins.
 #include <cstddef>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "word/model.hpp"
