@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "word_model.hpp"
+#include "word/model.hpp"
 
 namespace vexa::word {
 

@@ -1,4 +1,4 @@
-#include "word_order.hpp"
+#include "word/reading_order.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +19,10 @@ struct Cut {
 Cut cut_along(const std::vector<Box>& boxes, const std::vector<std::size_t>& items, bool vertical_gaps, float min_gap) {
   auto lo = [&](std::size_t i) { return vertical_gaps ? boxes[i].x0 : boxes[i].y0; };
   auto hi = [&](std::size_t i) { return vertical_gaps ? boxes[i].x1 : boxes[i].y1; };
-  std::vector<std::size_t> sorted = items;
-  std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) { return lo(a) < lo(b); });
-  std::vector<float> cuts;
-  float reach = hi(sorted.front());
-  for (std::size_t k = 1; k < sorted.size(); ++k) {
-    if (lo(sorted[k]) - reach >= min_gap) cuts.push_back((lo(sorted[k]) + reach) / 2);
-    reach = std::max(reach, hi(sorted[k]));
-  }
+  std::vector<std::pair<float, float>> spans;
+  spans.reserve(items.size());
+  for (std::size_t i : items) spans.push_back({lo(i), hi(i)});
+  std::vector<float> cuts = free_gaps(std::move(spans), min_gap);
   Cut cut;
   cut.parts.resize(cuts.size() + 1);
   for (std::size_t i : items) {
@@ -91,6 +87,18 @@ void order(const std::vector<Box>& boxes, const std::vector<std::size_t>& items,
 }
 
 }  // namespace
+
+std::vector<float> free_gaps(std::vector<std::pair<float, float>> spans, float min_gap) {
+  std::vector<float> gaps;
+  if (spans.empty()) return gaps;
+  std::stable_sort(spans.begin(), spans.end());
+  float reach = spans.front().second;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first - reach >= min_gap) gaps.push_back((spans[i].first + reach) / 2);
+    reach = std::max(reach, spans[i].second);
+  }
+  return gaps;
+}
 
 std::vector<std::size_t> reading_order(const std::vector<Box>& boxes) {
   std::vector<std::size_t> items(boxes.size()), out;

@@ -3,7 +3,7 @@
 // per-character boxes and styles, the images it shows, and the straight rules
 // it draws (collected by a small device of our own).
 #include "mupdf.hpp"
-#include "word_model.hpp"
+#include "word/model.hpp"
 
 namespace vexa::word {
 

@@ -16,6 +16,8 @@ struct Box {
   float height() const { return y1 - y0; }
   float cx() const { return (x0 + x1) / 2; }
   float cy() const { return (y0 + y1) / 2; }
+  // Whether the point lies inside, not on an edge.
+  bool holds(float x, float y) const { return x > x0 && x < x1 && y > y0 && y < y1; }
   // The smallest box holding both.
   Box united(const Box& other) const {
     return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
@@ -37,6 +39,10 @@ struct Glyph {
   Box box;
   Style style;
 };
+
+// The character of a glyph a table or a figure has taken over; the text
+// around leaves it out.
+constexpr char32_t kClaimed = 0;
 
 struct Line {
   Box box;
@@ -64,6 +70,10 @@ struct Rule {
   bool horizontal() const { return y1 - y0 < x1 - x0; }
 };
 
+// Pages with this many drawn pieces are drawings through and through (music,
+// plots); the page keeps no more and is not searched for separate figures.
+constexpr std::size_t kMaxDrawings = 4000;
+
 struct PageContent {
   std::size_t number = 0;
   float width = 0, height = 0;
@@ -72,7 +82,7 @@ struct PageContent {
   float turn = 0;
   std::vector<std::variant<TextBlock, Picture>> items;  // in MuPDF's reading order
   std::vector<Rule> rules;
-  std::vector<Box> drawings;  // bounds of drawn shapes other than rules
+  std::vector<Box> drawings;  // bounds of drawn shapes other than rules, kMaxDrawings at most
   float picture_area = 0;  // area covered by images
   float drawing_area = 0;  // area covered by other vector drawing
   std::size_t glyphs = 0;  // visible characters, spaces excluded

@@ -1,4 +1,4 @@
-#include "docx_writer.hpp"
+#include "word/docx_writer.hpp"
 
 #include <zip.h>
 

@@ -1,16 +1,18 @@
-#include "word_job.hpp"
+#include "word/job.hpp"
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "docx_writer.hpp"
 #include "files.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"
-#include "word_extract.hpp"
-#include "word_layout.hpp"
+#include "word/document.hpp"
+#include "word/docx_writer.hpp"
+#include "word/extract.hpp"
+#include "word/figures.hpp"
+#include "word/pages.hpp"
 
 namespace vexa {
 namespace {

@@ -1,4 +1,4 @@
-#include "word_extract.hpp"
+#include "word/extract.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,16 +7,12 @@
 #include <unordered_map>
 
 #include "encode.hpp"
-#include "word_layout.hpp"
+#include "word/characters.hpp"
 
 namespace vexa::word {
 namespace {
 
 // ---- the rule-collecting device ----
-
-// Pages with more drawn pieces than this are drawings through and through
-// (music, plots); they are not searched for separate figures.
-constexpr std::size_t kMaxDrawings = 4000;
 
 struct Segment {
   fz_point a, b;
@@ -223,8 +219,6 @@ FontFacts font_facts(fz_context* ctx, fz_font* font) {
 }
 
 Box to_box(fz_rect r, fz_point origin) { return {r.x0 - origin.x, r.y0 - origin.y, r.x1 - origin.x, r.y1 - origin.y}; }
-
-bool is_space(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000 || c == '\t'; }
 
 // Pictures keep their original JPEG data where Word can show it as it is.
 // Other images (masked, decoded, painted in pieces) are left to the figure
