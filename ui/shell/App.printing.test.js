@@ -9,7 +9,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest'
 import { corpusFile } from '../viewer/test-support/hostDouble.js'
 import { makePdf } from '../viewer/test-support/makePdf.js'
 import App from './App.vue'
-import { language } from './i18n.js'
+import { language } from '../common/i18n.js'
 
 const poll = (read, timeout = 15000) => expect.poll(read, { timeout })
 const realPrint = window.print

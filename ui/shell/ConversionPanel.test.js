@@ -7,7 +7,7 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest'
 import { corpusFile } from '../viewer/test-support/hostDouble.js'
 import { makePdf } from '../viewer/test-support/makePdf.js'
 import App from './App.vue'
-import { language } from './i18n.js'
+import { language } from '../common/i18n.js'
 
 const poll = (read) => expect.poll(read, { timeout: 15000 })
 const files = {

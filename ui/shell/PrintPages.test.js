@@ -2,7 +2,7 @@
 import { createApp, h, nextTick } from 'vue'
 import { userEvent } from 'vitest/browser'
 import { afterEach, describe, expect, it } from 'vitest'
-import { language } from './i18n.js'
+import { language } from '../common/i18n.js'
 import PrintPages from './PrintPages.vue'
 
 let app

@@ -3,7 +3,7 @@
 import { createApp, nextTick } from 'vue'
 import { afterEach, beforeEach, expect, it, vi } from 'vitest'
 import App from './App.vue'
-import { language } from './i18n.js'
+import { language } from '../common/i18n.js'
 import { updates } from './updates.js'
 
 let app

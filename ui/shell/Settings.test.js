@@ -9,9 +9,9 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { makePdf } from '../viewer/test-support/makePdf.js'
 import App from './App.vue'
 import { historyEnabled, restoreTabs } from './history.js'
-import { language } from './i18n.js'
-import { defaultShortcuts } from './persisted.js'
-import { shortcuts } from './shortcuts.js'
+import { language } from '../common/i18n.js'
+import { defaultShortcuts } from '../common/persisted.js'
+import { shortcuts } from '../common/shortcuts.js'
 import { updates } from './updates.js'
 
 const poll = (read) => expect.poll(read, { timeout: 15000 })

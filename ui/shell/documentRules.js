@@ -1,6 +1,6 @@
 // The shell's rules about files, tabs and the recent list, kept apart from
 // the components so that each can be checked on its own.
-import { defaults } from './persisted.js'
+import { defaults } from '../common/persisted.js'
 
 // Two spellings of one file get one key. This build's file systems are
 // case-sensitive with "/" as the only separator, so only empty and "."

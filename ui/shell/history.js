@@ -1,7 +1,7 @@
 // Reading history: the two history settings (page-wide), the stored recent
 // list and saved tab set, and the save operation that writes all of them.
 import { ref } from 'vue'
-import { defaults, isRecord, parseStored, readStored, storageKeys, writeStored } from './persisted.js'
+import { defaults, isRecord, parseStored, readStored, storageKeys, writeStored } from '../common/persisted.js'
 
 export function decodeHistorySettings(historyText, restoreText) {
   const enabled = historyText === null ? defaults.historyEnabled : historyText !== 'false'

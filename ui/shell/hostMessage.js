@@ -1,7 +1,7 @@
 // Messages from the host, the converter and a few of the page's loading
 // failures exist only in Chinese. In English the known ones are replaced by
 // their twins at display time; unknown parts stay Chinese rather than vanish.
-import { language } from './i18n.js'
+import { language } from '../common/i18n.js'
 
 export const messageTable = new Map([
   ['请在 Windows 桌面版使用此功能。', 'Open the Windows desktop app to use this feature.'],

@@ -1,6 +1,6 @@
 // The current page onto the system clipboard as a PNG image.
 import { renderPageImage } from '../viewer/pageImage.js'
-import { textPair } from './i18n.js'
+import { textPair } from '../common/i18n.js'
 import { copyAllowed } from './pagePermissions.js'
 
 export const copyRefused = textPair('此 PDF 不允许复制内容。', 'Copying is restricted for this PDF.')

@@ -3,8 +3,8 @@
 // style sheet lives only until the print dialog has closed. A plain browser
 // prints the print document itself; the host prints the same sheets.
 import { renderPageImage } from '../viewer/pageImage.js'
-import { errorText, inHost, printOnHost } from './bridge.js'
-import { textPair } from './i18n.js'
+import { errorText, inHost, printOnHost } from '../common/bridge.js'
+import { textPair } from '../common/i18n.js'
 import { printAllowed } from './pagePermissions.js'
 
 export const printRefused = textPair('此 PDF 不允许打印。', 'This PDF does not allow printing.')

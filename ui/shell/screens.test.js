@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest'
 import DocumentTabs from './DocumentTabs.vue'
 import { byteSizeText } from './formatting.js'
 import HomeScreen from './HomeScreen.vue'
-import { language } from './i18n.js'
+import { language } from '../common/i18n.js'
 import WorkspaceModes from './WorkspaceModes.vue'
 
 let mounted

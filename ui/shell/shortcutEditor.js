@@ -1,7 +1,7 @@
 // The rule of the settings dialog's shortcut editor: what one key press does
 // while an action's shortcut is being recorded.
-import { textPair } from './i18n.js'
-import { normalizeShortcut, shortcutActions } from './shortcuts.js'
+import { textPair } from '../common/i18n.js'
+import { normalizeShortcut, shortcutActions } from '../common/shortcuts.js'
 
 // Keys that may stand alone; any other key alone (or with Shift only) would
 // take a key away from typing and reading.

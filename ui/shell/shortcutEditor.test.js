@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { defaultShortcuts } from './persisted.js'
+import { defaultShortcuts } from '../common/persisted.js'
 import { inUse, notAllowed, recordedKey } from './shortcutEditor.js'
 
 const key = (init) => new KeyboardEvent('keydown', init)

@@ -2,7 +2,7 @@
 // the host so that each can be checked on its own: the stored record, when an
 // automatic check is due, and the texts that show what is happening.
 import { hostMessage } from './hostMessage.js'
-import { isRecord, parseStored } from './persisted.js'
+import { isRecord, parseStored } from '../common/persisted.js'
 
 export const DAY_MS = 86_400_000
 const MIB = 1_048_576

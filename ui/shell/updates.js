@@ -4,9 +4,9 @@
 // the schedule and shows the update notice, the settings dialog the controls.
 import { computed, ref, shallowRef, watch } from 'vue'
 import { version as runningVersion } from '../../package.json'
-import { errorText, inHost, invoke, listen } from './bridge.js'
-import { language } from './i18n.js'
-import { readStored, storageKeys, writeStored } from './persisted.js'
+import { errorText, inHost, invoke, listen } from '../common/bridge.js'
+import { language } from '../common/i18n.js'
+import { readStored, storageKeys, writeStored } from '../common/persisted.js'
 import {
   decodeUpdateRecord, encodeUpdateRecord, shouldCheckAutomatically, updateStatusLine, versionOrNone,
 } from './updateRules.js'

@@ -2,8 +2,8 @@
 // manifest is read and verified, then its installer is started on request.
 // Every outcome becomes the dialog's feedback line.
 import { ref } from 'vue'
-import { errorText, inHost, invoke, openDialog } from './bridge.js'
-import { textPair } from './i18n.js'
+import { errorText, inHost, invoke, openDialog } from '../common/bridge.js'
+import { textPair } from '../common/i18n.js'
 import { desktopOnly } from './updates.js'
 
 const manifestFilters = [{ name: 'Vexa PDF update', extensions: ['json'] }]

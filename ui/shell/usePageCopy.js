@@ -1,7 +1,7 @@
 // "Copy page image" in the shell: the copy flag, the messages of a refused
 // or failed copy, and the notice of a success, which stands for 3.5 s.
 import { failureText } from './failureText.js'
-import { textPair } from './i18n.js'
+import { textPair } from '../common/i18n.js'
 import { copyPageImage } from './pageCopy.js'
 
 const NOTICE_MS = 3500

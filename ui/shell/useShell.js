@@ -10,7 +10,7 @@ import {
 } from './documentRules.js'
 import { historyEnabled, loadRecent, restoreTabs, saveHistory } from './history.js'
 import { shownMessage } from './hostMessage.js'
-import { textPair } from './i18n.js'
+import { textPair } from '../common/i18n.js'
 
 const SAVE_DELAY_MS = 180
 const mismatch = textPair('所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。',

@@ -1,6 +1,6 @@
 // The reader's keyboard shortcuts, on the whole document while a reader exists.
 import { onBeforeUnmount, onMounted } from 'vue'
-import { normalizeShortcut, shortcuts } from '../../shell/shortcuts.js'
+import { normalizeShortcut, shortcuts } from '../../common/shortcuts.js'
 
 const blockingElements = 'dialog[open], .modal-backdrop, .loading-overlay'
 
