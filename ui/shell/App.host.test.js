@@ -6,7 +6,7 @@ import { createApp, nextTick } from 'vue'
 import { afterEach, describe, expect, it } from 'vitest'
 import { makePdf } from '../viewer/test-support/makePdf.js'
 import App from './App.vue'
-import { restoreTabs } from './history.js'
+import { restoreTabs } from './documents/history.js'
 
 const poll = (read) => expect.poll(read, { timeout: 15000 })
 const files = {

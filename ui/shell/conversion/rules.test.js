@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { pageListText, progressPercent, savingText } from '../formatting.js'
+import { pageListText, progressPercent, savingText } from '../texts/formatting.js'
 import { conversionRequest, defaultOutputName, outputFilters } from './rules.js'
 
 describe('the texts of the panel', () => {

@@ -3,7 +3,7 @@
 // the result. One instance lives in the shell; the panel only draws it.
 import { reactive, ref } from 'vue'
 import { errorText, inHost, invoke, openDialog, saveDialog } from '../../common/bridge.js'
-import { samePath } from '../documentRules.js'
+import { samePath } from '../documents/documentRules.js'
 import { language, textPair } from '../../common/i18n.js'
 import { conversionRequest, defaultOutputName, outputFilters } from './rules.js'
 import { useWordPrecheck } from './useWordPrecheck.js'
