@@ -28,9 +28,11 @@ const imagesCancelled = (n) => textPair(`已取消转换 · 已导出 ${n} 张�
 const text = (value) => (typeof value === 'string' ? value : '')
 const count = (value) => (typeof value === 'number' && Number.isFinite(value) ? value : 0)
 
-// `shell`: what useShell returns.
-export function useConversion(shell) {
-  const { mode, activeDoc, busy, work, position } = shell
+// `mode`, `activeDoc`, `position`: the shell's work mode, active document
+// and reading position; `busy`, `work`: the busy flag and the flags this
+// raises; `toast`: the toast's message; `onActivate`, `onModeChange`: hooks
+// run on every activation and mode change; `queueOpen`: opens a result.
+export function useConversion({ mode, activeDoc, position, busy, work, toast, onActivate, onModeChange, queueOpen }) {
   const settings = reactive({
     format: 'png', dpi: 200, scope: 'all', customPages: '', output: '', compression: 'lossless',
   })
@@ -40,14 +42,14 @@ export function useConversion(shell) {
   const precheck = useWordPrecheck({ activeDoc, mode })
 
   const fail = (message) => {
-    shell.errorText.value = message
+    toast.value = message
   }
 
   function resetResult() {
     Object.assign(result, { done: false, path: '', message: '', completed: 0, total: 0, sizes: null })
   }
 
-  shell.onActivate(() => {
+  onActivate(() => {
     settings.scope = 'all'
     settings.customPages = ''
     settings.output = ''
@@ -55,7 +57,7 @@ export function useConversion(shell) {
     resetResult()
   })
 
-  shell.onModeChange((previous, next, hadDocument) => {
+  onModeChange((previous, next, hadDocument) => {
     if (next === 'images') settings.scope = previous === 'read' && hadDocument ? 'current' : 'all'
     settings.output = ''
     resetResult()
@@ -182,7 +184,7 @@ export function useConversion(shell) {
 
   function openCompressedCopy() {
     if (busy.value || !result.path) return
-    shell.queueOpen([{ source: result.path, mode: 'read' }])
+    queueOpen([{ source: result.path, mode: 'read' }])
   }
 
   return {

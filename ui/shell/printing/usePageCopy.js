@@ -9,9 +9,10 @@ const writeDenied = textPair('系统未允许写入剪贴板，请使用“导�
 const copiedNotice = (name, page) =>
   textPair(`${name} · 第 ${page} 页已复制，可直接粘贴。`, `${name} · Page ${page} copied. Ready to paste.`)
 
-// `shell`: what useShell returns.
-export function usePageCopy(shell) {
-  const { activeDoc, opening, work, position, notice, errorText } = shell
+// `activeDoc`, `position`, `capture()`: the active document and its reading
+// position, brought up to date by `capture`; `opening`, `work`: the busy
+// state, whose copy flag this raises; `toast`, `notice`: the shell's messages.
+export function usePageCopy({ activeDoc, position, capture, opening, work, toast, notice }) {
   let noticeTimer = null
 
   function showNotice(text) {
@@ -26,16 +27,16 @@ export function usePageCopy(shell) {
   async function copy() {
     const doc = activeDoc.value
     if (!doc || work.copying || opening.value || work.converting || work.printPreparing) return
-    shell.capture()
+    capture()
     const page = position.value.page
     work.copying = true
-    errorText.value = ''
+    toast.value = ''
     notice.value = ''
     try {
       await copyPageImage(doc.pdf, page)
       showNotice(copiedNotice(doc.name, page))
     } catch (error) {
-      errorText.value = error?.name === 'NotAllowedError' ? writeDenied : failureText(error)
+      toast.value = error?.name === 'NotAllowedError' ? writeDenied : failureText(error)
     } finally {
       work.copying = false
     }

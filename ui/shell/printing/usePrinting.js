@@ -5,9 +5,10 @@ import { reactive, shallowRef } from 'vue'
 import { failureText } from '../texts/failureText.js'
 import { printPages } from './printing.js'
 
-// `shell`: what useShell returns.
-export function usePrinting(shell) {
-  const { activeDoc, opening, work, position } = shell
+// `activeDoc`, `position`, `capture()`: the active document and its reading
+// position, brought up to date by `capture`; `opening`, `work`: the busy
+// state, whose print flags this raises; `toast`: the toast's message.
+export function usePrinting({ activeDoc, position, capture, opening, work, toast }) {
   // What the open dialog shows: { current, total, filename }.
   const dialog = shallowRef(null)
   const progress = reactive({ count: 0, total: 0 })
@@ -16,7 +17,7 @@ export function usePrinting(shell) {
   function openDialog() {
     const doc = activeDoc.value
     if (!doc || work.printPreparing || work.converting || opening.value || work.copying) return
-    shell.capture()
+    capture()
     dialog.value = { current: position.value.page, total: doc.pdf.numPages, filename: doc.name }
     work.printOpen = true
   }
@@ -39,7 +40,7 @@ export function usePrinting(shell) {
         progress.count = count
       })
     } catch (error) {
-      if (!running.signal.aborted) shell.errorText.value = failureText(error)
+      if (!running.signal.aborted) toast.value = failureText(error)
     } finally {
       work.printPreparing = false
       controller = null

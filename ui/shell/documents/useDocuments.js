@@ -1,93 +1,50 @@
-// The shell's state and operations: the document slots (one per tab), the
-// open queue and its processing, activation with the recent list, closing
-// tabs, reading-position tracking and saving. `App` draws it and wires it to
-// the host; the viewer's functions come in as `viewer`, so the pipeline can
-// also be driven with stand-ins.
-import { computed, markRaw, nextTick, reactive, ref, shallowRef, watch } from 'vue'
+// The open documents: the slots (one per tab), the open queue and its
+// processing, activation with the recent list, closing tabs, and saving.
+// `App` draws them and wires them to the host; the viewer's functions come in
+// as `viewer`, so the pipeline can also be driven with stand-ins.
+import { markRaw, nextTick, reactive, ref, shallowRef, watch } from 'vue'
+import { textPair } from '../../common/i18n.js'
+import { shownMessage } from '../texts/hostMessage.js'
 import {
   canDrain, documentIdentity, neighbourAfterClose, pathKey, sameDocument, samePath, sourceName, isPdfName,
   withoutPath, withRecentEntry,
 } from './documentRules.js'
 import { historyEnabled, loadRecent, restoreTabs, saveHistory } from './history.js'
-import { shownMessage } from '../texts/hostMessage.js'
-import { textPair } from '../../common/i18n.js'
+import { useReadingPosition } from './useReadingPosition.js'
 
-const SAVE_DELAY_MS = 180
 const mismatch = textPair('所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。',
   'This PDF does not match the original. Use Open file to open it separately.')
 
 // `viewer`: { openPdfDocument, closePdfDocument, describeOpenError, normalizePosition }.
 // `requestPassword(retry)`: the password prompt. `reader()`: the mounted Reader, if any.
-export function useShell({ viewer, requestPassword, reader, ready: startReady }) {
+// `opening`, `busy`: the shell's busy state (the queue raises `opening`);
+// `settingsOpen`: opens wait while the settings dialog is open; `toast`,
+// `notice`: the shell's messages.
+export function useDocuments({ viewer, requestPassword, reader, ready: startReady, opening, busy, settingsOpen, toast,
+  notice }) {
   const mode = ref('read')
   const slots = reactive([])
   const activeSlot = shallowRef(null)
   const activeDoc = shallowRef(null)
   const recent = ref(loadRecent())
-  // The toast's message: a foreign text, or a text pair of the page's own.
-  const errorText = ref('')
-  const notice = ref('')
-  const position = shallowRef(viewer.normalizePosition(undefined, 1))
-  // What a new Reader starts from: the position at activation. Kept apart from
-  // `position`, which follows every scroll frame, so that the Reader is not
-  // patched on each of them.
-  const initialPosition = shallowRef(position.value)
-  const opening = ref(false)
   const ready = ref(startReady)
-  const settingsOpen = ref(false)
-  // Work of other features that makes the shell busy (conversion, output
-  // dialog, printing, page-image copy, update); each sets its own flag.
-  const work = reactive({ converting: false, choosingOutput: false, printOpen: false, printPreparing: false,
-    copying: false, updating: false })
-  const busy = computed(() => opening.value || Object.values(work).some(Boolean))
+  const reading = useReadingPosition({
+    normalizePosition: viewer.normalizePosition, reader, activeSlot, activeDoc, recent, save,
+  })
+  const { position, capture } = reading
   const queue = []
   // The conversion panel's choices follow activations and mode changes.
   const activateHooks = []
   const modeHooks = []
   let unmounted = false
-  let saveTimer = null
 
   function save() {
     if (!ready.value) return
     try {
       saveHistory(recent.value, slots, activeSlot.value)
     } catch {
-      errorText.value = textPair('本地阅读记录保存失败，文档仍可正常阅读。', 'Unable to save recent files.')
+      toast.value = textPair('本地阅读记录保存失败，文档仍可正常阅读。', 'Unable to save recent files.')
     }
-  }
-
-  function cancelDelayedSave() {
-    clearTimeout(saveTimer)
-    saveTimer = null
-  }
-
-  function onPosition(id, value) {
-    const doc = activeDoc.value
-    if (!doc || id !== doc.id) return
-    const slot = activeSlot.value
-    position.value = value
-    slot.position = value
-    const entry = slot.path ? recent.value.find((other) => samePath(other.path, slot.path)) : undefined
-    if (entry) entry.position = value
-    if (slot.remember && historyEnabled.value) {
-      cancelDelayedSave()
-      saveTimer = setTimeout(() => {
-        saveTimer = null
-        save()
-      }, SAVE_DELAY_MS)
-    }
-  }
-
-  function capture() {
-    const view = reader()
-    const doc = activeDoc.value
-    if (view && doc && view.documentId === doc.id) onPosition(doc.id, view.capture())
-  }
-
-  function flush() {
-    capture()
-    cancelDelayedSave()
-    save()
   }
 
   function activate(slot, nextMode = mode.value) {
@@ -98,11 +55,10 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
     activeDoc.value = doc
     mode.value = doc ? nextMode : 'read'
     notice.value = ''
-    errorText.value = ''
+    toast.value = ''
     for (const hook of activateHooks) hook()
     if (doc) {
-      position.value = viewer.normalizePosition(slot.position, slot.pages)
-      initialPosition.value = position.value
+      reading.startAt(slot)
       if (slot.path && slot.remember && historyEnabled.value) {
         recent.value = withRecentEntry(recent.value, {
           name: slot.name, path: slot.path, time: new Date().toISOString(), pages: slot.pages,
@@ -119,7 +75,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
     const previous = mode.value
     mode.value = nextMode
     for (const hook of modeHooks) hook(previous, nextMode, activeDoc.value !== null)
-    errorText.value = ''
+    toast.value = ''
   }
 
   function enqueue(requests) {
@@ -136,7 +92,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
       unmounted }
     if (!canDrain(state)) return
     opening.value = true
-    errorText.value = ''
+    toast.value = ''
     const failures = []
     while (queue.length > 0 && !unmounted) {
       const request = queue.shift()
@@ -156,7 +112,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
     }
     opening.value = false
     if (failures.length > 0) {
-      errorText.value = textPair(failures.map(([line]) => line).join('\n'), failures.map(([, line]) => line).join('\n'))
+      toast.value = textPair(failures.map(([line]) => line).join('\n'), failures.map(([, line]) => line).join('\n'))
     }
   }
 
@@ -267,7 +223,7 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
   function stop() {
     unmounted = true
     queue.length = 0
-    flush()
+    reading.flush()
   }
 
   // After the views are gone: every open document is ended.
@@ -280,10 +236,9 @@ export function useShell({ viewer, requestPassword, reader, ready: startReady })
   }
 
   return {
-    mode, slots, activeSlot, activeDoc, recent, errorText, notice, position, initialPosition, opening, ready,
-    settingsOpen, work, busy,
-    save, capture, flush, onPosition, activate, changeMode, enqueue, queueOpen, drain, restoreSlots, begin, selectSlot,
-    closeSlot, removeHistory, stop, closeAll,
+    mode, slots, activeSlot, activeDoc, recent, position, initialPosition: reading.initialPosition,
+    capture, flush: reading.flush, onPosition: reading.onPosition, activate, changeMode, enqueue, queueOpen, restoreSlots,
+    begin, selectSlot, closeSlot, removeHistory, stop, closeAll,
     onActivate: (hook) => activateHooks.push(hook),
     onModeChange: (hook) => modeHooks.push(hook),
   }

@@ -1,9 +1,10 @@
-import { effectScope, nextTick } from 'vue'
+import { effectScope, nextTick, ref } from 'vue'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { normalizePosition } from '../../viewer/position.js'
-import { historyEnabled, restoreTabs } from './history.js'
+import { useBusy } from '../frame/useBusy.js'
 import { shownMessage } from '../texts/hostMessage.js'
-import { useShell } from './useShell.js'
+import { historyEnabled, restoreTabs } from './history.js'
+import { useDocuments } from './useDocuments.js'
 
 // A stand-in for the viewer's loader: each known path opens as a document
 // with the given fingerprint; the host may report another path for it.
@@ -34,13 +35,20 @@ let scope
 function start(files, { ready = true } = {}) {
   const viewer = standInViewer(files)
   scope = effectScope()
-  const shell = scope.run(() => useShell({ viewer, requestPassword: async () => '', reader: () => null, ready }))
+  const shell = scope.run(() => {
+    const activity = useBusy()
+    const messages = { toast: ref(''), notice: ref('') }
+    const settingsOpen = ref(false)
+    const documents = useDocuments({ viewer, requestPassword: async () => '', reader: () => null, ready, ...activity,
+      settingsOpen, ...messages })
+    return { ...documents, ...activity, ...messages, settingsOpen }
+  })
   return { shell, viewer }
 }
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0))
 const names = (shell) => shell.slots.map((slot) => slot.name)
 const stored = (key) => JSON.parse(localStorage.getItem(key))
-const toast = (shell, lang = 'zh') => shownMessage(shell.errorText.value, lang)
+const toast = (shell, lang = 'zh') => shownMessage(shell.toast.value, lang)
 
 beforeEach(() => {
   localStorage.clear()
@@ -125,16 +133,16 @@ describe('opening', () => {
 describe('work modes', () => {
   it('changes the mode only when it differs and the shell is not busy', async () => {
     const { shell } = start({})
-    shell.errorText.value = 'kept'
+    shell.toast.value = 'kept'
     shell.changeMode('read')
-    expect(shell.errorText.value).toBe('kept')
+    expect(shell.toast.value).toBe('kept')
     shell.work.converting = true
     shell.changeMode('word')
     expect(shell.mode.value).toBe('read')
     shell.work.converting = false
     shell.changeMode('word')
     expect(shell.mode.value).toBe('word')
-    expect(shell.errorText.value).toBe('')
+    expect(shell.toast.value).toBe('')
   })
 })
 
