@@ -1,4 +1,4 @@
-import { PDFDataRangeTransport } from './pdfjs.js'
+import { PDFDataRangeTransport } from '../pdfjs.js'
 
 // pdf.js's own range chunk size; the host hands this much over before parsing.
 export const FIRST_READ_BYTES = 65536

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { closePdfDocument, describeOpenError, openPdfDocument, PASSWORD_CANCELLED } from './documents.js'
-import { corpusFile, hostDouble } from './test-support/hostDouble.js'
-import { makePdf } from './test-support/makePdf.js'
+import { corpusFile, hostDouble } from '../test-support/hostDouble.js'
+import { makePdf } from '../test-support/makePdf.js'
 
 const noPassword = () => Promise.reject(new Error('no password expected'))
 

@@ -1,5 +1,5 @@
 // Zoom steps and the fitted scales.
-import { MAX_SCALE, MIN_SCALE } from './position.js'
+import { MAX_SCALE, MIN_SCALE } from '../position.js'
 
 // The stack's padding (24 px above and below, 32 px left and right) and the gap
 // between the two pages of a row, as the reader's style sheet lays them out.

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
-import { closePdfDocument, openPdfDocument } from '../documents.js'
+import { closePdfDocument, openPdfDocument } from '../loading/documents.js'
 import { makePdf } from '../test-support/makePdf.js'
 import { mount } from '../test-support/mount.js'
 import Reader from './Reader.vue'

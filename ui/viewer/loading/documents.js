@@ -1,7 +1,7 @@
 // Opening and closing documents: a path is registered with the host and read
 // in ranges; a browser file (the preview without the host) is read whole.
-import { errorText, invoke } from '../common/bridge.js'
-import { commonOptions, getDocument, PasswordResponses } from './pdfjs.js'
+import { errorText, invoke } from '../../common/bridge.js'
+import { commonOptions, getDocument, PasswordResponses } from '../pdfjs.js'
 import { FIRST_READ_BYTES, HostRangeTransport } from './rangeTransport.js'
 
 export const PASSWORD_CANCELLED = '已取消打开加密文档。'
