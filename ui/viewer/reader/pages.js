@@ -13,6 +13,11 @@ export function laidOutPages(mode, pageCount, current) {
   return Array.from({ length: pageCount }, (_, index) => index + 1)
 }
 
+// "double" sets two pages side by side in each row.
+export function pagesPerRow(mode) {
+  return mode === 'double' ? 2 : 1
+}
+
 // Only the current page and the pages within reach of the viewport are drawn;
 // every other page is an empty box of the right size.
 export function carriesSurface(page, current, visible) {

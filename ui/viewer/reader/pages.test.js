@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { coercePage, laidOutPages } from './pages.js'
+import { coercePage, laidOutPages, pagesPerRow } from './pages.js'
 
 describe('goToPage targets', () => {
   it.each([
@@ -16,5 +16,13 @@ describe('laid-out pages', () => {
     ['single', 4, 3, [3]],
   ])('%s with %s pages at page %s', (mode, count, current, expected) => {
     expect(laidOutPages(mode, count, current)).toEqual(expected)
+  })
+})
+
+describe('pages per row', () => {
+  it.each([
+    ['continuous', 1], ['single', 1], ['double', 2],
+  ])('%s sets %s', (mode, expected) => {
+    expect(pagesPerRow(mode)).toBe(expected)
   })
 })
