@@ -115,7 +115,9 @@ export function onDragDrop(handler) {
 // height (points), blob (PNG) }], sent as one line of JSON naming them and
 // then the images back to back. Resolves once the print dialog has closed.
 export async function printOnHost(sheets) {
-  const head = JSON.stringify({ sheets: sheets.map(({ width, height, blob }) => ({ width, height, bytes: blob.size })) })
+  const head = JSON.stringify({
+    sheets: sheets.map(({ width, height, blob }) => ({ width, height, bytes: blob.size })),
+  })
   const request = new Blob([head, '\n', ...sheets.map(({ blob }) => blob)])
   // The view fails a request to its custom scheme whose body is a Blob; the
   // bytes themselves pass.

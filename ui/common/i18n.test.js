@@ -2,10 +2,18 @@ import { nextTick } from 'vue'
 import { afterEach, describe, expect, it } from 'vitest'
 import { decodeLanguage, language, localText } from './i18n.js'
 
-afterEach(() => { language.value = 'zh' })
+afterEach(() => {
+  language.value = 'zh'
+})
 
 describe('language', () => {
-  it.each([[null, 'zh'], ['en', 'en'], ['zh', 'zh'], ['EN', 'zh'], ['"en"', 'zh']])('stored %j reads as %j', (text, lang) => {
+  it.each([
+    [null, 'zh'],
+    ['en', 'en'],
+    ['zh', 'zh'],
+    ['EN', 'zh'],
+    ['"en"', 'zh'],
+  ])('stored %j reads as %j', (text, lang) => {
     expect(decodeLanguage(text)).toBe(lang)
   })
 

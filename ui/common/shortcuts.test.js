@@ -39,13 +39,26 @@ describe('decodeShortcuts', () => {
     ['a JSON array', '["Ctrl+O"]', withDefaults({})],
     ['JSON null', 'null', withDefaults({})],
     ['a stored empty string', '{"find":""}', withDefaults({ find: '' })],
-    ['unknown keys and non-string values', '{"zoom":"Ctrl+Z","open":7,"print":"Ctrl+Alt+P"}',
-      withDefaults({ print: 'Ctrl+Alt+P' })],
-    ['an old table giving Ctrl+W to another action', '{"find":"Ctrl+W"}', withDefaults({ find: 'Ctrl+W', closeTab: '' })],
-    ['an old table giving both tab strings away', '{"open":"Ctrl+Tab","fit":"Ctrl+Shift+Tab"}',
-      withDefaults({ open: 'Ctrl+Tab', fit: 'Ctrl+Shift+Tab', nextTab: '', previousTab: '' })],
-    ['a stored closeTab beside the same string', '{"find":"Ctrl+W","closeTab":"Ctrl+W"}',
-      withDefaults({ find: 'Ctrl+W', closeTab: 'Ctrl+W' })],
+    [
+      'unknown keys and non-string values',
+      '{"zoom":"Ctrl+Z","open":7,"print":"Ctrl+Alt+P"}',
+      withDefaults({ print: 'Ctrl+Alt+P' }),
+    ],
+    [
+      'an old table giving Ctrl+W to another action',
+      '{"find":"Ctrl+W"}',
+      withDefaults({ find: 'Ctrl+W', closeTab: '' }),
+    ],
+    [
+      'an old table giving both tab strings away',
+      '{"open":"Ctrl+Tab","fit":"Ctrl+Shift+Tab"}',
+      withDefaults({ open: 'Ctrl+Tab', fit: 'Ctrl+Shift+Tab', nextTab: '', previousTab: '' }),
+    ],
+    [
+      'a stored closeTab beside the same string',
+      '{"find":"Ctrl+W","closeTab":"Ctrl+W"}',
+      withDefaults({ find: 'Ctrl+W', closeTab: 'Ctrl+W' }),
+    ],
     ['a string under a key that is no action', '{"other":"Ctrl+W"}', withDefaults({})],
     ['an unchanged full table', JSON.stringify(defaultShortcuts), withDefaults({})],
   ])('%s', (_, text, expected) => {

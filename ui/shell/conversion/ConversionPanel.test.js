@@ -29,7 +29,9 @@ async function mount(waiting = ['/d/a.pdf']) {
   document.body.append(root)
   app = createApp(App)
   app.mount(root)
-  await poll(() => root.querySelector('[role="tab"][aria-selected="true"]')?.textContent.trim()).toBe(waiting.at(-1).split('/').pop())
+  await poll(() => root.querySelector('[role="tab"][aria-selected="true"]')?.textContent.trim()).toBe(
+    waiting.at(-1).split('/').pop(),
+  )
   await poll(() => root.querySelector('.loading-overlay')).toBeNull()
 }
 afterEach(() => {
@@ -40,7 +42,8 @@ afterEach(() => {
 
 const buttons = () => [...root.querySelectorAll('button')]
 const button = (label) => buttons().find((element) => element.textContent.trim() === label)
-const modeButton = (label) => [...root.querySelectorAll('.workspace-modes button')].find((b) => b.textContent.trim() === label)
+const modeButton = (label) =>
+  [...root.querySelectorAll('.workspace-modes button')].find((b) => b.textContent.trim() === label)
 const toast = () => root.querySelector('[role="alert"] .toast-text')?.textContent.trim() ?? ''
 const outputText = () => root.querySelector('.output-path')?.textContent.trim()
 const progress = () => root.querySelector('.progress-card')
@@ -129,7 +132,11 @@ describe('choosing the output', () => {
   it.each([
     ['压缩 PDF', 'zh', { defaultPath: 'a_压缩.pdf', filters: [{ name: 'PDF 文档', extensions: ['pdf'] }] }],
     ['PDF 转 Word', 'zh', { defaultPath: 'a.docx', filters: [{ name: 'Word 文档', extensions: ['docx'] }] }],
-    ['Compress PDF', 'en', { defaultPath: 'a_compressed.pdf', filters: [{ name: 'PDF document', extensions: ['pdf'] }] }],
+    [
+      'Compress PDF',
+      'en',
+      { defaultPath: 'a_compressed.pdf', filters: [{ name: 'PDF document', extensions: ['pdf'] }] },
+    ],
   ])('in %s (%s) proposes a name in the save dialog', async (mode, lang, options) => {
     await mount()
     language.value = lang
@@ -191,7 +198,12 @@ describe('starting', () => {
     await poll(() => calls('start_conversion').length).toBe(1)
     expect(calls('start_conversion')[0].args.request).toEqual({
       id: expect.any(String),
-      kind: 'images', output: '/out/pictures', format: 'png', dpi: 200, password: '', pages: '1',
+      kind: 'images',
+      output: '/out/pictures',
+      format: 'png',
+      dpi: 200,
+      password: '',
+      pages: '1',
     })
     expect(message()).toBe('正在启动本地转换组件…')
   })
@@ -234,7 +246,13 @@ describe('the records of a running job', () => {
     await mount()
     await enter('PDF 转图片')
     await startWith('/out/pictures')
-    hostEvent('conversion', { type: 'progress', message: '已完成 1/3 页', completed: 1, total: 3, output: '/out/pictures/a' })
+    hostEvent('conversion', {
+      type: 'progress',
+      message: '已完成 1/3 页',
+      completed: 1,
+      total: 3,
+      output: '/out/pictures/a',
+    })
     await nextTick()
     expect(message()).toBe('已完成 1/3 页')
     expect(root.querySelector('.progress-percent').textContent).toBe('33%')
@@ -248,7 +266,13 @@ describe('the records of a running job', () => {
     await nextTick()
     expect(message()).toBe('Exported 1/3 pages')
     language.value = 'zh'
-    hostEvent('conversion', { type: 'done', message: '图片转换完成', completed: 3, total: 3, output: '/out/pictures/a' })
+    hostEvent('conversion', {
+      type: 'done',
+      message: '图片转换完成',
+      completed: 3,
+      total: 3,
+      output: '/out/pictures/a',
+    })
     await nextTick()
     expect(message()).toBe('图片转换完成')
     // The result's actions wait for the end of the job.
@@ -266,30 +290,43 @@ describe('the records of a running job', () => {
   })
 
   it.each([
-    ['PDF 转图片', { completed: 3, total: 10, output: '/out/pictures/a' }, '已取消转换 · 已导出 3 张图片。',
-      'Export canceled · 3 images saved.', true],
-    ['PDF 转图片', { completed: 0, total: 0, message: '已取消转换。' }, '已取消转换 · 已导出 0 张图片。',
-      'Export canceled · 0 images saved.', false],
+    [
+      'PDF 转图片',
+      { completed: 3, total: 10, output: '/out/pictures/a' },
+      '已取消转换 · 已导出 3 张图片。',
+      'Export canceled · 3 images saved.',
+      true,
+    ],
+    [
+      'PDF 转图片',
+      { completed: 0, total: 0, message: '已取消转换。' },
+      '已取消转换 · 已导出 0 张图片。',
+      'Export canceled · 0 images saved.',
+      false,
+    ],
     ['PDF 转 Word', { message: '已取消转换。' }, '已取消转换。', 'Conversion canceled.', false],
     ['压缩 PDF', { message: '已取消转换。' }, '已取消压缩。', 'Compression canceled.', false],
-  ])('of a cancelled job in %s show the count and the folder when there is one', async (mode, record, shown, english, folder) => {
-    await mount(mode === 'PDF 转 Word' ? ['/d/b.pdf'] : ['/d/a.pdf'])
-    await enter(mode)
-    await poll(() => root.querySelector('.start-button')?.disabled).toBe(false)
-    await startWith(mode === '压缩 PDF' ? '/out/c.pdf' : '/out/x')
-    button(mode === '压缩 PDF' ? '取消压缩' : '取消转换').click()
-    await poll(() => calls('cancel_conversion').length).toBe(1)
-    expect(button('正在取消…').disabled).toBe(true)
-    hostEvent('conversion', { type: 'error', cancelled: true, ...record })
-    hostEvent('conversion-idle')
-    await nextTick()
-    expect(message()).toBe(shown)
-    expect(toast()).toBe('')
-    expect(Boolean(button('打开文件夹'))).toBe(folder)
-    language.value = 'en'
-    await nextTick()
-    expect(message()).toBe(english)
-  })
+  ])(
+    'of a cancelled job in %s show the count and the folder when there is one',
+    async (mode, record, shown, english, folder) => {
+      await mount(mode === 'PDF 转 Word' ? ['/d/b.pdf'] : ['/d/a.pdf'])
+      await enter(mode)
+      await poll(() => root.querySelector('.start-button')?.disabled).toBe(false)
+      await startWith(mode === '压缩 PDF' ? '/out/c.pdf' : '/out/x')
+      button(mode === '压缩 PDF' ? '取消压缩' : '取消转换').click()
+      await poll(() => calls('cancel_conversion').length).toBe(1)
+      expect(button('正在取消…').disabled).toBe(true)
+      hostEvent('conversion', { type: 'error', cancelled: true, ...record })
+      hostEvent('conversion-idle')
+      await nextTick()
+      expect(message()).toBe(shown)
+      expect(toast()).toBe('')
+      expect(Boolean(button('打开文件夹'))).toBe(folder)
+      language.value = 'en'
+      await nextTick()
+      expect(message()).toBe(english)
+    },
+  )
 
   it('of a failure show the message, or a text of the mode when it has none', async () => {
     await mount()
@@ -333,8 +370,9 @@ describe('a compression result', () => {
     hostEvent('conversion-idle')
     await nextTick()
     expect(message()).toBe('已保存压缩副本')
-    expect(root.querySelector('.progress-sizes').textContent.replace(/\s+/g, ' ').trim())
-      .toBe('原始大小 1.5 KB · 压缩后 1 KB · 节省 33.3%')
+    expect(root.querySelector('.progress-sizes').textContent.replace(/\s+/g, ' ').trim()).toBe(
+      '原始大小 1.5 KB · 压缩后 1 KB · 节省 33.3%',
+    )
     expect(button('重新压缩')).toBeDefined()
     button('打开压缩副本').click()
     await poll(() => root.querySelector('[role="tab"][aria-selected="true"]')?.textContent.trim()).toBe('b.pdf')
@@ -373,8 +411,9 @@ describe('Word', () => {
     hostEvent('conversion', { type: 'done', message: 'Word 转换完成', output: '/out/turned.docx' })
     hostEvent('conversion-idle')
     await nextTick()
-    expect(root.querySelector('.progress-note').textContent.replace(/\s+/g, ' ').trim())
-      .toBe('请对照原稿核对旋转页文字和方向 · 2')
+    expect(root.querySelector('.progress-note').textContent.replace(/\s+/g, ' ').trim()).toBe(
+      '请对照原稿核对旋转页文字和方向 · 2',
+    )
     button('打开 Word 文件').click()
     await poll(() => calls('open_output').length).toBe(1)
     expect(calls('open_output')[0].args).toEqual({ path: '/out/turned.docx', folder: false })

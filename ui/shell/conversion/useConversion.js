@@ -9,15 +9,27 @@ import { conversionRequest, defaultOutputName, outputFilters } from './rules.js'
 import { useWordPrecheck } from './useWordPrecheck.js'
 
 const texts = {
-  previewOutput: textPair('请选择桌面应用中的输出位置；浏览器预览仅支持阅读。', 'Choose the output location in the Windows desktop app.'),
-  previewCompress: textPair('PDF 压缩需要在 Windows 桌面应用内运行。', 'PDF compression requires the Windows desktop app.'),
+  previewOutput: textPair(
+    '请选择桌面应用中的输出位置；浏览器预览仅支持阅读。',
+    'Choose the output location in the Windows desktop app.',
+  ),
+  previewCompress: textPair(
+    'PDF 压缩需要在 Windows 桌面应用内运行。',
+    'PDF compression requires the Windows desktop app.',
+  ),
   previewConvert: textPair('格式转换需要在 Windows 桌面应用内运行。', 'Conversion requires the Windows desktop app.'),
-  sameFile: textPair('请选择与原文件不同的保存位置或文件名。', 'Choose a different location or filename for the compressed copy.'),
+  sameFile: textPair(
+    '请选择与原文件不同的保存位置或文件名。',
+    'Choose a different location or filename for the compressed copy.',
+  ),
   noPages: textPair('请输入要转换的页码。', 'Enter the pages to convert.'),
   compressing: textPair('正在压缩 PDF…', 'Compressing PDF…'),
   starting: textPair('正在启动本地转换组件…', 'Starting converter…'),
   saved: textPair('已保存压缩副本', 'Compressed copy saved'),
-  notSmaller: textPair('此设置未能进一步缩小文件，未生成副本。', 'This setting could not reduce the file size. No copy was saved.'),
+  notSmaller: textPair(
+    '此设置未能进一步缩小文件，未生成副本。',
+    'This setting could not reduce the file size. No copy was saved.',
+  ),
   compressCancelled: textPair('已取消压缩。', 'Compression canceled.'),
   convertCancelled: textPair('已取消转换。', 'Conversion canceled.'),
   compressFailed: textPair('压缩失败。', 'Compression failed.'),
@@ -34,7 +46,12 @@ const count = (value) => (typeof value === 'number' && Number.isFinite(value) ? 
 // run on every activation and mode change; `queueOpen`: opens a result.
 export function useConversion({ mode, activeDoc, position, busy, work, toast, onActivate, onModeChange, queueOpen }) {
   const settings = reactive({
-    format: 'png', dpi: 200, scope: 'all', customPages: '', output: '', compression: 'lossless',
+    format: 'png',
+    dpi: 200,
+    scope: 'all',
+    customPages: '',
+    output: '',
+    compression: 'lossless',
   })
   const cancelling = ref(false)
   // `message` holds a converter's text or a text pair of the page's own.
@@ -76,12 +93,13 @@ export function useConversion({ mode, activeDoc, position, busy, work, toast, on
     const doc = activeDoc.value
     work.choosingOutput = true
     try {
-      const chosen = kind === 'images'
-        ? await openDialog({ multiple: false, directory: true })
-        : await saveDialog({
-          defaultPath: defaultOutputName(doc?.name ?? '', kind, language.value),
-          filters: outputFilters(kind, language.value),
-        })
+      const chosen =
+        kind === 'images'
+          ? await openDialog({ multiple: false, directory: true })
+          : await saveDialog({
+              defaultPath: defaultOutputName(doc?.name ?? '', kind, language.value),
+              filters: outputFilters(kind, language.value),
+            })
       if (typeof chosen !== 'string' || chosen === '') return
       if (kind === 'compress' && doc && samePath(doc.path, chosen)) {
         settings.output = ''
@@ -188,7 +206,17 @@ export function useConversion({ mode, activeDoc, position, busy, work, toast, on
   }
 
   return {
-    settings, cancelling, result, precheck,
-    setCompression, chooseOutput, start, cancel, onConversion, onIdle, openOutput, openCompressedCopy,
+    settings,
+    cancelling,
+    result,
+    precheck,
+    setCompression,
+    chooseOutput,
+    start,
+    cancel,
+    onConversion,
+    onIdle,
+    openOutput,
+    openCompressedCopy,
   }
 }

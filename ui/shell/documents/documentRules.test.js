@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest'
 import {
-  canDrain, cycledSlot, documentIdentity, neighbourAfterClose, pathKey, pdfItems, sameDocument, sourceName,
+  canDrain,
+  cycledSlot,
+  documentIdentity,
+  neighbourAfterClose,
+  pathKey,
+  pdfItems,
+  sameDocument,
+  sourceName,
   withRecentEntry,
 } from './documentRules.js'
 
@@ -61,7 +68,10 @@ describe('withRecentEntry', () => {
   it('puts the entry first, once per path key, at most 12', () => {
     const list = Array.from({ length: 12 }, (_, i) => entry(`/d/${i}.pdf`))
     const next = withRecentEntry(list, entry('/d//5.pdf', 1))
-    expect(next.map((e) => e.path)).toEqual(['/d//5.pdf', ...[0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11].map((i) => `/d/${i}.pdf`)])
+    expect(next.map((e) => e.path)).toEqual([
+      '/d//5.pdf',
+      ...[0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11].map((i) => `/d/${i}.pdf`),
+    ])
     const longer = withRecentEntry(list, entry('/d/new.pdf'))
     expect(longer).toHaveLength(12)
     expect(longer[0].path).toBe('/d/new.pdf')

@@ -26,8 +26,14 @@ export function decodeRecent(text, enabled) {
   const stored = decodeJson(text, [])
   if (!Array.isArray(stored)) return []
   return stored
-    .filter((entry) => isRecord(entry) && typeof entry.name === 'string' && typeof entry.path === 'string'
-      && entry.path !== '' && typeof entry.time === 'string')
+    .filter(
+      (entry) =>
+        isRecord(entry) &&
+        typeof entry.name === 'string' &&
+        typeof entry.path === 'string' &&
+        entry.path !== '' &&
+        typeof entry.time === 'string',
+    )
     .slice(0, defaults.recentLimit)
 }
 
@@ -38,8 +44,9 @@ export function decodeSession(text, enabled, restore) {
   const stored = decodeJson(text, null)
   if (!isRecord(stored) || !Array.isArray(stored.files)) return emptySession()
   return {
-    files: stored.files.filter((file) => isRecord(file) && typeof file.name === 'string'
-      && typeof file.path === 'string' && file.path !== ''),
+    files: stored.files.filter(
+      (file) => isRecord(file) && typeof file.name === 'string' && typeof file.path === 'string' && file.path !== '',
+    ),
     active: typeof stored.active === 'string' ? stored.active : '',
   }
 }
@@ -52,15 +59,22 @@ export function loadSession() {
   return decodeSession(readStored(storageKeys.readingSession), historyEnabled.value, restoreTabs.value)
 }
 
-const savedFile = ({ name, path, pages, fingerprint, revision, position }) =>
-  ({ name, path, pages, fingerprint, revision, position })
+const savedFile = ({ name, path, pages, fingerprint, revision, position }) => ({
+  name,
+  path,
+  pages,
+  fingerprint,
+  revision,
+  position,
+})
 
 // What the save operation writes: [key, text] pairs, text null for a removal.
 export function plannedWrites({ enabled, restore, recent, slots, active }) {
   const tabs = slots.filter((slot) => slot.path && slot.remember)
-  const session = enabled && restore && tabs.length > 0
-    ? JSON.stringify({ active: tabs.includes(active) ? active.path : '', files: tabs.map(savedFile) })
-    : null
+  const session =
+    enabled && restore && tabs.length > 0
+      ? JSON.stringify({ active: tabs.includes(active) ? active.path : '', files: tabs.map(savedFile) })
+      : null
   return [
     [storageKeys.historyEnabled, String(enabled)],
     [storageKeys.restoreTabs, String(restore)],

@@ -19,9 +19,20 @@ describe('decodeRecent', () => {
   const fifteen = Array.from({ length: 15 }, (_, i) => entry(i + 1))
   it.each([
     ['15 valid entries keep the first 12', JSON.stringify(fifteen), true, fifteen.slice(0, 12)],
-    ['invalid entries are dropped before counting',
-      JSON.stringify([{ ...entry(1), time: undefined }, { ...entry(2), path: '' }, 'x', null, [entry(3)],
-        { ...entry(4), name: 4 }, entry(5)]), true, [entry(5)]],
+    [
+      'invalid entries are dropped before counting',
+      JSON.stringify([
+        { ...entry(1), time: undefined },
+        { ...entry(2), path: '' },
+        'x',
+        null,
+        [entry(3)],
+        { ...entry(4), name: 4 },
+        entry(5),
+      ]),
+      true,
+      [entry(5)],
+    ],
     ['history off reads nothing', JSON.stringify([entry(1)]), false, []],
     ['missing', null, true, []],
     ['unreadable', '[{', true, []],
@@ -35,10 +46,20 @@ describe('decodeSession', () => {
   const empty = { files: [], active: '' }
   const files = [entry(1), { name: 'x', path: '' }, { path: '/a.pdf' }, 3, entry(2)]
   it.each([
-    ['valid files and active', JSON.stringify({ active: '/docs/f2.pdf', files }), true, true,
-      { files: [entry(1), entry(2)], active: '/docs/f2.pdf' }],
-    ['an active that is no string', JSON.stringify({ active: 5, files: [entry(1)] }), true, true,
-      { files: [entry(1)], active: '' }],
+    [
+      'valid files and active',
+      JSON.stringify({ active: '/docs/f2.pdf', files }),
+      true,
+      true,
+      { files: [entry(1), entry(2)], active: '/docs/f2.pdf' },
+    ],
+    [
+      'an active that is no string',
+      JSON.stringify({ active: 5, files: [entry(1)] }),
+      true,
+      true,
+      { files: [entry(1)], active: '' },
+    ],
     ['files that are no array', JSON.stringify({ active: '/a.pdf', files: {} }), true, true, empty],
     ['restore off', JSON.stringify({ active: '', files: [entry(1)] }), true, false, empty],
     ['history off', JSON.stringify({ active: '', files: [entry(1)] }), false, true, empty],
@@ -51,8 +72,16 @@ describe('decodeSession', () => {
 
 describe('plannedWrites', () => {
   const slot = (n, extra = {}) => ({
-    id: `id${n}`, name: `f${n}.pdf`, path: `/docs/f${n}.pdf`, remember: true, pages: n, fingerprint: `fp${n}`,
-    revision: `["r${n}",${n}]`, position: { page: n }, file: { pdf: 'not stored' }, ...extra,
+    id: `id${n}`,
+    name: `f${n}.pdf`,
+    path: `/docs/f${n}.pdf`,
+    remember: true,
+    pages: n,
+    fingerprint: `fp${n}`,
+    revision: `["r${n}",${n}]`,
+    position: { page: n },
+    file: { pdf: 'not stored' },
+    ...extra,
   })
   const stored = (text) => (text === null ? null : JSON.parse(text))
   const writesOf = (state) => Object.fromEntries(plannedWrites(state).map(([key, text]) => [key, stored(text)]))
@@ -66,25 +95,39 @@ describe('plannedWrites', () => {
       'vexa-recent': [entry(1)],
       'vexa-reading-session': {
         active: '/docs/f4.pdf',
-        files: [1, 4].map((n) => ({ name: `f${n}.pdf`, path: `/docs/f${n}.pdf`, pages: n, fingerprint: `fp${n}`,
-          revision: `["r${n}",${n}]`, position: { page: n } })),
+        files: [1, 4].map((n) => ({
+          name: `f${n}.pdf`,
+          path: `/docs/f${n}.pdf`,
+          pages: n,
+          fingerprint: `fp${n}`,
+          revision: `["r${n}",${n}]`,
+          position: { page: n },
+        })),
       },
     })
   })
 
   it.each([
-    ['an active tab that does not qualify stores an empty active',
+    [
+      'an active tab that does not qualify stores an empty active',
       { enabled: true, restore: true, recent: [], slots: [slot(1), slot(2, { remember: false })], active: 1 },
-      { recent: null, active: '' }],
-    ['only browser-file tabs remove the session',
+      { recent: null, active: '' },
+    ],
+    [
+      'only browser-file tabs remove the session',
       { enabled: true, restore: true, recent: [entry(1)], slots: [slot(1, { path: '' })], active: 0 },
-      { recent: [entry(1)], session: null }],
-    ['restore off removes the session',
+      { recent: [entry(1)], session: null },
+    ],
+    [
+      'restore off removes the session',
       { enabled: true, restore: false, recent: [entry(1)], slots: [slot(1)], active: 0 },
-      { recent: [entry(1)], session: null }],
-    ['history off removes both',
+      { recent: [entry(1)], session: null },
+    ],
+    [
+      'history off removes both',
       { enabled: false, restore: false, recent: [entry(1)], slots: [slot(1)], active: 0 },
-      { recent: null, session: null }],
+      { recent: null, session: null },
+    ],
   ])('%s', (_, state, expected) => {
     const writes = writesOf({ ...state, active: state.slots[state.active] })
     expect(writes['vexa-recent']).toEqual(expected.recent)

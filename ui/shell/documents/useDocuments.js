@@ -6,22 +6,41 @@ import { markRaw, nextTick, reactive, ref, shallowRef, watch } from 'vue'
 import { textPair } from '../../common/i18n.js'
 import { shownMessage } from '../texts/hostMessage.js'
 import {
-  canDrain, documentIdentity, neighbourAfterClose, pathKey, sameDocument, samePath, sourceName, isPdfName,
-  withoutPath, withRecentEntry,
+  canDrain,
+  documentIdentity,
+  neighbourAfterClose,
+  pathKey,
+  sameDocument,
+  samePath,
+  sourceName,
+  isPdfName,
+  withoutPath,
+  withRecentEntry,
 } from './documentRules.js'
 import { historyEnabled, loadRecent, restoreTabs, saveHistory } from './history.js'
 import { useReadingPosition } from './useReadingPosition.js'
 
-const mismatch = textPair('所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。',
-  'This PDF does not match the original. Use Open file to open it separately.')
+const mismatch = textPair(
+  '所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。',
+  'This PDF does not match the original. Use Open file to open it separately.',
+)
 
 // `viewer`: { openPdfDocument, closePdfDocument, describeOpenError, normalizePosition }.
 // `requestPassword(retry)`: the password prompt. `reader()`: the mounted Reader, if any.
 // `opening`, `busy`: the shell's busy state (the queue raises `opening`);
 // `settingsOpen`: opens wait while the settings dialog is open; `toast`,
 // `notice`: the shell's messages.
-export function useDocuments({ viewer, requestPassword, reader, ready: startReady, opening, busy, settingsOpen, toast,
-  notice }) {
+export function useDocuments({
+  viewer,
+  requestPassword,
+  reader,
+  ready: startReady,
+  opening,
+  busy,
+  settingsOpen,
+  toast,
+  notice,
+}) {
   const mode = ref('read')
   const slots = reactive([])
   const activeSlot = shallowRef(null)
@@ -29,7 +48,12 @@ export function useDocuments({ viewer, requestPassword, reader, ready: startRead
   const recent = ref(loadRecent())
   const ready = ref(startReady)
   const reading = useReadingPosition({
-    normalizePosition: viewer.normalizePosition, reader, activeSlot, activeDoc, recent, save,
+    normalizePosition: viewer.normalizePosition,
+    reader,
+    activeSlot,
+    activeDoc,
+    recent,
+    save,
   })
   const { position, capture } = reading
   const queue = []
@@ -61,8 +85,13 @@ export function useDocuments({ viewer, requestPassword, reader, ready: startRead
       reading.startAt(slot)
       if (slot.path && slot.remember && historyEnabled.value) {
         recent.value = withRecentEntry(recent.value, {
-          name: slot.name, path: slot.path, time: new Date().toISOString(), pages: slot.pages,
-          fingerprint: slot.fingerprint, revision: slot.revision, position: position.value,
+          name: slot.name,
+          path: slot.path,
+          time: new Date().toISOString(),
+          pages: slot.pages,
+          fingerprint: slot.fingerprint,
+          revision: slot.revision,
+          position: position.value,
         })
       }
     }
@@ -88,8 +117,13 @@ export function useDocuments({ viewer, requestPassword, reader, ready: startRead
   }
 
   async function drain() {
-    const state = { ready: ready.value, pending: queue.length, busy: busy.value, settingsOpen: settingsOpen.value,
-      unmounted }
+    const state = {
+      ready: ready.value,
+      pending: queue.length,
+      busy: busy.value,
+      settingsOpen: settingsOpen.value,
+      unmounted,
+    }
     if (!canDrain(state)) return
     opening.value = true
     toast.value = ''
@@ -119,7 +153,8 @@ export function useDocuments({ viewer, requestPassword, reader, ready: startRead
   async function openRequest(request) {
     const { source, relocate } = request
     const isPath = typeof source === 'string'
-    const slot = request.slot ?? (isPath && !relocate ? slots.find((other) => samePath(other.path, source)) : null) ?? null
+    const slot =
+      request.slot ?? (isPath && !relocate ? slots.find((other) => samePath(other.path, source)) : null) ?? null
     request.slot = slot
     if (slot?.file && !relocate) {
       activate(slot, request.mode)
@@ -136,8 +171,10 @@ export function useDocuments({ viewer, requestPassword, reader, ready: startRead
       await viewer.closePdfDocument(doc)
       throw mismatch
     }
-    const target = (doc.path ? slots.find((other) => samePath(other.path, doc.path)) : null) ?? slot
-      ?? reactive({ id: doc.id, name: doc.name, path: doc.path, remember: historyEnabled.value })
+    const target =
+      (doc.path ? slots.find((other) => samePath(other.path, doc.path)) : null) ??
+      slot ??
+      reactive({ id: doc.id, name: doc.name, path: doc.path, remember: historyEnabled.value })
     if (relocate) recent.value = withoutPath(recent.value, relocate.path)
     const recentEntry = doc.path ? recent.value.find((entry) => samePath(entry.path, doc.path)) : undefined
     if (target.file) {
@@ -145,7 +182,12 @@ export function useDocuments({ viewer, requestPassword, reader, ready: startRead
     } else {
       const record = relocate ?? slot ?? recentEntry
       Object.assign(target, {
-        name: doc.name, path: doc.path, pages: doc.pdf.numPages, ...identity, file: markRaw(doc), problem: undefined,
+        name: doc.name,
+        path: doc.path,
+        pages: doc.pdf.numPages,
+        ...identity,
+        file: markRaw(doc),
+        problem: undefined,
         position: record && sameDocument(record, identity) ? record.position : undefined,
       })
     }
@@ -156,10 +198,18 @@ export function useDocuments({ viewer, requestPassword, reader, ready: startRead
   }
 
   function restoreSlots(files) {
-    const restored = files.map((file) => reactive({
-      id: crypto.randomUUID(), name: file.name, path: file.path, remember: true, pages: file.pages,
-      fingerprint: file.fingerprint, revision: file.revision, position: file.position,
-    }))
+    const restored = files.map((file) =>
+      reactive({
+        id: crypto.randomUUID(),
+        name: file.name,
+        path: file.path,
+        remember: true,
+        pages: file.pages,
+        fingerprint: file.fingerprint,
+        revision: file.revision,
+        position: file.position,
+      }),
+    )
     slots.push(...restored)
     return restored
   }
@@ -236,9 +286,27 @@ export function useDocuments({ viewer, requestPassword, reader, ready: startRead
   }
 
   return {
-    mode, slots, activeSlot, activeDoc, recent, position, initialPosition: reading.initialPosition,
-    capture, flush: reading.flush, onPosition: reading.onPosition, activate, changeMode, enqueue, queueOpen, restoreSlots,
-    begin, selectSlot, closeSlot, removeHistory, stop, closeAll,
+    mode,
+    slots,
+    activeSlot,
+    activeDoc,
+    recent,
+    position,
+    initialPosition: reading.initialPosition,
+    capture,
+    flush: reading.flush,
+    onPosition: reading.onPosition,
+    activate,
+    changeMode,
+    enqueue,
+    queueOpen,
+    restoreSlots,
+    begin,
+    selectSlot,
+    closeSlot,
+    removeHistory,
+    stop,
+    closeAll,
     onActivate: (hook) => activateHooks.push(hook),
     onModeChange: (hook) => modeHooks.push(hook),
   }

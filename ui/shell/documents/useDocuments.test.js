@@ -19,8 +19,15 @@ function standInViewer(files) {
       if (!known) throw '文件不存在或无法访问，请重新选择文件。'
       await known.wait
       const reported = known.reported ?? path
-      return { id: crypto.randomUUID(), name: reported.split('/').pop() || source.name, path: reported, size: 100,
-        pdf: { numPages: 5, fingerprints: [known.fingerprint, null] }, task: null, password: '' }
+      return {
+        id: crypto.randomUUID(),
+        name: reported.split('/').pop() || source.name,
+        path: reported,
+        size: 100,
+        pdf: { numPages: 5, fingerprints: [known.fingerprint, null] },
+        task: null,
+        password: '',
+      }
     },
     async closePdfDocument(doc) {
       viewer.closed.push(doc)
@@ -39,8 +46,15 @@ function start(files, { ready = true } = {}) {
     const activity = useBusy()
     const messages = { toast: ref(''), notice: ref('') }
     const settingsOpen = ref(false)
-    const documents = useDocuments({ viewer, requestPassword: async () => '', reader: () => null, ready, ...activity,
-      settingsOpen, ...messages })
+    const documents = useDocuments({
+      viewer,
+      requestPassword: async () => '',
+      reader: () => null,
+      ready,
+      ...activity,
+      settingsOpen,
+      ...messages,
+    })
     return { ...documents, ...activity, ...messages, settingsOpen }
   })
   return { shell, viewer }
@@ -78,7 +92,13 @@ describe('opening', () => {
   })
 
   it('closes a second load when the host reports the path of an open tab', async () => {
-    const { shell, viewer } = start(Object.fromEntries([pdf('a.pdf'), ['/link/a.pdf', { fingerprint: 'fp-a.pdf', reported: '/d/a.pdf' }], pdf('b.pdf')]))
+    const { shell, viewer } = start(
+      Object.fromEntries([
+        pdf('a.pdf'),
+        ['/link/a.pdf', { fingerprint: 'fp-a.pdf', reported: '/d/a.pdf' }],
+        pdf('b.pdf'),
+      ]),
+    )
     shell.queueOpen([{ source: '/d/a.pdf' }, { source: '/d/b.pdf' }])
     await settle()
     const first = shell.slots[0]
@@ -96,7 +116,9 @@ describe('opening', () => {
     shell.queueOpen([{ source: '/d/missing.pdf' }, { source: new File(['x'], 'notes.txt') }, { source: '/d/a.pdf' }])
     await settle()
     expect(toast(shell)).toBe('missing.pdf · 文件不存在或无法访问，请重新选择文件。\nnotes.txt · 请选择 PDF 文件。')
-    expect(toast(shell, 'en')).toBe('missing.pdf · File missing or inaccessible. Choose it again.\nnotes.txt · Choose a PDF file.')
+    expect(toast(shell, 'en')).toBe(
+      'missing.pdf · File missing or inaccessible. Choose it again.\nnotes.txt · Choose a PDF file.',
+    )
     shell.selectSlot(restored[0])
     await settle()
     expect(shell.activeSlot.value).toBe(restored[0])
@@ -106,9 +128,12 @@ describe('opening', () => {
 
   it('waits while not ready, busy or in settings, and takes requests queued during a run', async () => {
     let release
-    const wait = new Promise((resolve) => { release = resolve })
-    const { shell, viewer } = start(Object.fromEntries([pdf('a.pdf', { wait }), pdf('b.pdf'), pdf('c.pdf')]),
-      { ready: false })
+    const wait = new Promise((resolve) => {
+      release = resolve
+    })
+    const { shell, viewer } = start(Object.fromEntries([pdf('a.pdf', { wait }), pdf('b.pdf'), pdf('c.pdf')]), {
+      ready: false,
+    })
     shell.queueOpen([{ source: '/d/a.pdf' }])
     await settle()
     expect(viewer.opened).toEqual([])
@@ -208,7 +233,10 @@ describe('closing tabs', () => {
 
   it('queues an unloaded neighbour and shows nothing until it loads', async () => {
     const { shell, viewer } = start(Object.fromEntries([pdf('a.pdf'), pdf('b.pdf')]))
-    const [, b] = shell.restoreSlots([{ name: 'a.pdf', path: '/d/a.pdf' }, { name: 'b.pdf', path: '/d/b.pdf' }])
+    const [, b] = shell.restoreSlots([
+      { name: 'a.pdf', path: '/d/a.pdf' },
+      { name: 'b.pdf', path: '/d/b.pdf' },
+    ])
     shell.selectSlot(shell.slots[0])
     await settle()
     const closing = shell.closeSlot(shell.slots[0])
@@ -227,8 +255,20 @@ describe('history', () => {
     shell.queueOpen(files.map(([path]) => ({ source: path })))
     await settle()
     shell.activate(shell.slots[3])
-    expect(shell.recent.value.map((entry) => entry.name)).toEqual(
-      ['3.pdf', '12.pdf', '11.pdf', '10.pdf', '9.pdf', '8.pdf', '7.pdf', '6.pdf', '5.pdf', '4.pdf', '2.pdf', '1.pdf'])
+    expect(shell.recent.value.map((entry) => entry.name)).toEqual([
+      '3.pdf',
+      '12.pdf',
+      '11.pdf',
+      '10.pdf',
+      '9.pdf',
+      '8.pdf',
+      '7.pdf',
+      '6.pdf',
+      '5.pdf',
+      '4.pdf',
+      '2.pdf',
+      '1.pdf',
+    ])
     expect(stored('vexa-recent')).toHaveLength(12)
   })
 
@@ -291,7 +331,9 @@ describe('relocation', () => {
     shell.queueOpen([{ source: '/d/other.pdf', slot, relocate: slot, mode: 'read' }])
     await settle()
     expect(toast(shell)).toBe('other.pdf · 所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。')
-    expect(toast(shell, 'en')).toBe('other.pdf · This PDF does not match the original. Use Open file to open it separately.')
+    expect(toast(shell, 'en')).toBe(
+      'other.pdf · This PDF does not match the original. Use Open file to open it separately.',
+    )
     expect(viewer.closed).toHaveLength(1)
     expect(slot.path).toBe('/d/gone.pdf')
     expect(slot.file).toBeUndefined()
@@ -299,10 +341,20 @@ describe('relocation', () => {
   })
 
   it('moves a recent entry to the new path with its reading position', async () => {
-    localStorage.setItem('vexa-recent', JSON.stringify([
-      { name: 'old.pdf', path: '/old/a.pdf', time: '2026-01-01T00:00:00Z', pages: 5, fingerprint: 'fp-a.pdf',
-        revision: '[null,100]', position: { page: 4, offset: 0.5 } },
-    ]))
+    localStorage.setItem(
+      'vexa-recent',
+      JSON.stringify([
+        {
+          name: 'old.pdf',
+          path: '/old/a.pdf',
+          time: '2026-01-01T00:00:00Z',
+          pages: 5,
+          fingerprint: 'fp-a.pdf',
+          revision: '[null,100]',
+          position: { page: 4, offset: 0.5 },
+        },
+      ]),
+    )
     const { shell } = start(Object.fromEntries([pdf('a.pdf')]))
     shell.queueOpen([{ source: '/d/a.pdf', relocate: shell.recent.value[0], mode: 'read' }])
     await settle()

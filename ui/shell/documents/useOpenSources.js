@@ -63,7 +63,11 @@ export function useOpenSources({ queueOpen, enqueue, busy, toast, fileInput }) {
   }
 
   return {
-    openFiles, onFileInput, openPath, relocate, openDropped,
+    openFiles,
+    onFileInput,
+    openPath,
+    relocate,
+    openDropped,
     takeStartFiles: () => takeOpenFiles(enqueue),
     onOpenFilesReady: () => takeOpenFiles(queueOpen),
   }

@@ -7,8 +7,14 @@ import { computed, reactive, ref } from 'vue'
 
 export function useBusy() {
   const opening = ref(false)
-  const work = reactive({ converting: false, choosingOutput: false, printOpen: false, printPreparing: false,
-    copying: false, updating: false })
+  const work = reactive({
+    converting: false,
+    choosingOutput: false,
+    printOpen: false,
+    printPreparing: false,
+    copying: false,
+    updating: false,
+  })
   const busy = computed(() => opening.value || Object.values(work).some(Boolean))
   return { opening, work, busy }
 }

@@ -6,7 +6,11 @@ import { language, productName } from '../../common/i18n.js'
 
 // `activeName()`: the active tab's name, or nothing.
 export function useWindowTitle(activeName) {
-  watch([activeName, language], ([name]) => {
-    setWindowTitle(name ? `${name} · ${productName()}` : productName()).catch(() => {})
-  }, { immediate: true })
+  watch(
+    [activeName, language],
+    ([name]) => {
+      setWindowTitle(name ? `${name} · ${productName()}` : productName()).catch(() => {})
+    },
+    { immediate: true },
+  )
 }

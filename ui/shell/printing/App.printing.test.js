@@ -56,7 +56,8 @@ afterEach(() => {
 
 const printButton = () => root.querySelector('.print-button')
 const button = (text) => [...root.querySelectorAll('button')].find((item) => item.textContent.trim() === text)
-const dialogButton = (text) => [...document.querySelectorAll('dialog button')].find((item) => item.textContent.trim() === text)
+const dialogButton = (text) =>
+  [...document.querySelectorAll('dialog button')].find((item) => item.textContent.trim() === text)
 const toast = () => root.querySelector('[role="alert"]')?.textContent.trim() ?? null
 const pressPrintShortcut = () => userEvent.keyboard('{Control>}p{/Control}')
 
@@ -69,18 +70,28 @@ describe('printing from the shell', () => {
     await poll(() => dialogButton('继续打印')).toBeTruthy()
     expect(printButton().disabled).toBe(true)
     expect(document.querySelector('dialog').textContent).toContain('当前页 · 1')
-    await userEvent.click([...document.querySelectorAll('dialog label')].find((label) => label.textContent.includes('指定页面')))
+    await userEvent.click(
+      [...document.querySelectorAll('dialog label')].find((label) => label.textContent.includes('指定页面')),
+    )
     await userEvent.fill(document.querySelector('dialog input[type="text"]'), '1-2')
     await userEvent.click(dialogButton('继续打印'))
     await poll(() => host.prints.length).toBe(1)
     const [{ sheets, seen }] = host.prints
     expect(seen).toEqual({ pages: ['1', '2'], overlay: '正在准备打印 2 / 2取消' })
-    const pixels = await Promise.all(sheets.map(async ({ png }) => {
-      const bitmap = await createImageBitmap(png)
-      return [bitmap.width, bitmap.height]
-    }))
-    expect(sheets.map(({ width, height }) => [width, height])).toEqual([[842, 595], [595, 842]])
-    expect(pixels).toEqual([[1684, 1190], [1190, 1684]])
+    const pixels = await Promise.all(
+      sheets.map(async ({ png }) => {
+        const bitmap = await createImageBitmap(png)
+        return [bitmap.width, bitmap.height]
+      }),
+    )
+    expect(sheets.map(({ width, height }) => [width, height])).toEqual([
+      [842, 595],
+      [595, 842],
+    ])
+    expect(pixels).toEqual([
+      [1684, 1190],
+      [1190, 1684],
+    ])
     await poll(() => printButton().disabled).toBe(false)
     expect(browserPrints).toBe(0)
     expect(document.getElementById('print-document')).toBeNull()
@@ -88,7 +99,7 @@ describe('printing from the shell', () => {
     expect(toast()).toBeNull()
   })
 
-  it('shows the host\'s failure to print as it is', async () => {
+  it("shows the host's failure to print as it is", async () => {
     await start('/d/a4.pdf')
     host.refusals.print = '打印失败。'
     printButton().click()
@@ -103,9 +114,13 @@ describe('printing from the shell', () => {
     await start('/d/posters.pdf')
     printButton().click()
     await poll(() => dialogButton('继续打印')).toBeTruthy()
-    await userEvent.click([...document.querySelectorAll('dialog label')].find((label) => label.textContent.includes('全部页面')))
+    await userEvent.click(
+      [...document.querySelectorAll('dialog label')].find((label) => label.textContent.includes('全部页面')),
+    )
     await userEvent.click(dialogButton('继续打印'))
-    await poll(() => root.querySelector('.print-progress')?.textContent ?? '', 30000).toMatch(/正在准备打印 [2-9] \/ 10/)
+    await poll(() => root.querySelector('.print-progress')?.textContent ?? '', 30000).toMatch(
+      /正在准备打印 [2-9] \/ 10/,
+    )
     button('取消').click()
     await poll(() => root.querySelector('.print-progress')).toBeNull()
     expect(document.getElementById('print-document')).toBeNull()

@@ -13,11 +13,12 @@ function open(props = { current: 3, total: 5, filename: 'report.pdf' }) {
   root = document.createElement('div')
   document.body.append(root)
   app = createApp({
-    render: () => h(PrintPages, {
-      ...props,
-      onClose: () => events.push(['close']),
-      onPrint: (pages) => events.push(['print', pages]),
-    }),
+    render: () =>
+      h(PrintPages, {
+        ...props,
+        onClose: () => events.push(['close']),
+        onPrint: (pages) => events.push(['print', pages]),
+      }),
   })
   app.mount(root)
   return root.querySelector('dialog')
@@ -31,7 +32,8 @@ afterEach(() => {
 const choice = (dialog, label) =>
   [...dialog.querySelectorAll('label')].find((item) => item.textContent.trim().startsWith(label)).querySelector('input')
 const liveLine = (dialog) => dialog.querySelector('[aria-live="polite"]').textContent.trim()
-const continueButton = (dialog) => [...dialog.querySelectorAll('button')].find((button) => button.textContent.trim() === '继续打印')
+const continueButton = (dialog) =>
+  [...dialog.querySelectorAll('button')].find((button) => button.textContent.trim() === '继续打印')
 
 describe('PrintPages', () => {
   it('opens modal with the current page chosen and counts the pages of each choice', async () => {
@@ -40,8 +42,11 @@ describe('PrintPages', () => {
     expect(dialog.matches(':modal')).toBe(true)
     expect(document.getElementById(dialog.getAttribute('aria-labelledby')).textContent).toBe('打印页码')
     expect(dialog.textContent).toContain('report.pdf')
-    expect([...dialog.querySelectorAll('label.radio')].map((item) => item.textContent.trim()))
-      .toEqual(['当前页 · 3', '全部页面 · 5', '指定页面'])
+    expect([...dialog.querySelectorAll('label.radio')].map((item) => item.textContent.trim())).toEqual([
+      '当前页 · 3',
+      '全部页面 · 5',
+      '指定页面',
+    ])
     expect(liveLine(dialog)).toBe('将准备 1 页')
     await userEvent.click(choice(dialog, '全部页面'))
     expect(liveLine(dialog)).toBe('将准备 5 页')
@@ -60,7 +65,11 @@ describe('PrintPages', () => {
     expect(continueButton(dialog).disabled).toBe(true)
     for (const text of ['3-1', '0-2', '1,,3', '1-6']) {
       await userEvent.fill(field, text)
-      expect([text, continueButton(dialog).disabled, liveLine(dialog)]).toEqual([text, true, '请输入有效页码，例如 1-3,5。'])
+      expect([text, continueButton(dialog).disabled, liveLine(dialog)]).toEqual([
+        text,
+        true,
+        '请输入有效页码，例如 1-3,5。',
+      ])
     }
     await userEvent.keyboard('{Enter}')
     expect(events).toEqual([])
@@ -84,12 +93,17 @@ describe('PrintPages', () => {
     const dialog = open({ current: 1, total: 2, filename: 'a.pdf' })
     await nextTick()
     expect(dialog.querySelector('h2').textContent).toBe('Print pages')
-    expect([...dialog.querySelectorAll('label.radio')].map((item) => item.textContent.trim()))
-      .toEqual(['Current page · 1', 'All pages · 2', 'Page range'])
+    expect([...dialog.querySelectorAll('label.radio')].map((item) => item.textContent.trim())).toEqual([
+      'Current page · 1',
+      'All pages · 2',
+      'Page range',
+    ])
     expect(liveLine(dialog)).toBe('Preparing 1 selected pages')
     await userEvent.click(choice(dialog, 'Page range'))
     expect(liveLine(dialog)).toBe('Enter a valid range, such as 1-3,5.')
-    expect([...dialog.querySelectorAll('button')].map((button) => button.textContent.trim()))
-      .toEqual(['Cancel', 'Continue to print'])
+    expect([...dialog.querySelectorAll('button')].map((button) => button.textContent.trim())).toEqual([
+      'Cancel',
+      'Continue to print',
+    ])
   })
 })

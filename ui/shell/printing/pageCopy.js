@@ -4,7 +4,10 @@ import { textPair } from '../../common/i18n.js'
 import { copyAllowed } from './pagePermissions.js'
 
 export const copyRefused = textPair('此 PDF 不允许复制内容。', 'Copying is restricted for this PDF.')
-export const clipboardMissing = textPair('系统剪贴板不可用，请使用“导出当前页”。', 'Clipboard unavailable. Use Export current page.')
+export const clipboardMissing = textPair(
+  '系统剪贴板不可用，请使用“导出当前页”。',
+  'Clipboard unavailable. Use Export current page.',
+)
 
 async function pageImage(pdf, pageNumber) {
   if (!copyAllowed(await pdf.getPermissions())) throw copyRefused

@@ -5,7 +5,9 @@ import { PermissionFlag } from '../../viewer/pdfjs.js'
 // Either print flag allows printing: a document that grants only
 // high-quality printing still means to be printed.
 export function printAllowed(permissions) {
-  return permissions == null || permissions.has(PermissionFlag.PRINT) || permissions.has(PermissionFlag.PRINT_HIGH_QUALITY)
+  return (
+    permissions == null || permissions.has(PermissionFlag.PRINT) || permissions.has(PermissionFlag.PRINT_HIGH_QUALITY)
+  )
 }
 
 export function copyAllowed(permissions) {

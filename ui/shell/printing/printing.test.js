@@ -46,14 +46,20 @@ afterEach(async () => {
   await Promise.all(tasks.splice(0).map((task) => task.destroy()))
 })
 
-const revoked = (url) => fetch(url).then(() => false, () => true)
+const revoked = (url) =>
+  fetch(url).then(
+    () => false,
+    () => true,
+  )
 const noProgress = () => {}
 
 // What is left of a print in the page once it is over.
 async function leftovers() {
   return {
     container: document.getElementById('print-document'),
-    pageRules: [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules]).filter((rule) => rule instanceof CSSPageRule).length,
+    pageRules: [...document.styleSheets]
+      .flatMap((sheet) => [...sheet.cssRules])
+      .filter((rule) => rule instanceof CSSPageRule).length,
     revoked: (await Promise.all(madeUrls.map(revoked))).every(Boolean),
   }
 }
@@ -61,15 +67,19 @@ const nothingLeft = { container: null, pageRules: 0, revoked: true }
 
 describe('printing', () => {
   it('lays out one sheet per page at its own size, alone in print media, then removes it all', async () => {
-    const pdf = await open(makePdf({ pages: [{ size: [842, 595] }, { size: [595, 842] }, { size: [300, 500], rotate: 90 }] }))
+    const pdf = await open(
+      makePdf({ pages: [{ size: [842, 595] }, { size: [595, 842] }, { size: [300, 500], rotate: 90 }] }),
+    )
     const screenContent = document.createElement('p')
     screenContent.textContent = 'the reader'
     document.body.prepend(screenContent)
     let seen
     printWith(async () => {
       const sections = [...document.querySelectorAll('#print-document > section')]
-      const rules = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
-        .filter((rule) => rule instanceof CSSPageRule).map((rule) => rule.cssText)
+      const rules = [...document.styleSheets]
+        .flatMap((sheet) => [...sheet.cssRules])
+        .filter((rule) => rule instanceof CSSPageRule)
+        .map((rule) => rule.cssText)
       await commands.emulateMedia('print')
       seen = {
         rules,
@@ -143,8 +153,8 @@ describe('printing', () => {
     expect(at).toBeGreaterThan(0)
     encrypted.set(new TextEncoder().encode('/P -8   '), at)
     const pdf = await open(encrypted)
-    expect([...await pdf.getPermissions()]).toEqual(expect.arrayContaining([2048]))
-    expect([...await pdf.getPermissions()]).not.toContain(4)
+    expect([...(await pdf.getPermissions())]).toEqual(expect.arrayContaining([2048]))
+    expect([...(await pdf.getPermissions())]).not.toContain(4)
     printWith()
     await printPages(pdf, [1], new AbortController().signal, noProgress)
     expect(printCalls).toBe(1)

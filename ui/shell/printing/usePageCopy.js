@@ -5,7 +5,10 @@ import { textPair } from '../../common/i18n.js'
 import { copyPageImage } from './pageCopy.js'
 
 const NOTICE_MS = 3500
-const writeDenied = textPair('系统未允许写入剪贴板，请使用“导出当前页”。', 'Clipboard write was denied. Use Export current page.')
+const writeDenied = textPair(
+  '系统未允许写入剪贴板，请使用“导出当前页”。',
+  'Clipboard write was denied. Use Export current page.',
+)
 const copiedNotice = (name, page) =>
   textPair(`${name} · 第 ${page} 页已复制，可直接粘贴。`, `${name} · Page ${page} copied. Ready to paste.`)
 

@@ -123,8 +123,18 @@ describe('HomeScreen', () => {
 
   const buttonName = (button) => button.getAttribute('aria-label') ?? button.textContent.trim()
   it.each([
-    [[entry], false, ['继续阅读 · 第 3 / 9 页', '打开文件', '清除记录', 'PDFa.pdf/d/a.pdf第 3 / 9 页', '重新定位 a.pdf',
-      '移除 a.pdf 的阅读记录']],
+    [
+      [entry],
+      false,
+      [
+        '继续阅读 · 第 3 / 9 页',
+        '打开文件',
+        '清除记录',
+        'PDFa.pdf/d/a.pdf第 3 / 9 页',
+        '重新定位 a.pdf',
+        '移除 a.pdf 的阅读记录',
+      ],
+    ],
     [[entry], true, []],
     [[], false, ['打开文件', '去打开']],
     [[], true, []],
@@ -136,8 +146,11 @@ describe('HomeScreen', () => {
 
   it('offers to resume the last file at its page and opens it', async () => {
     const opened = []
-    const element = mount(HomeScreen, { recent: [entry], historyEnabled: true, canRelocate: true },
-      { onOpenPath: (path) => opened.push(path) })
+    const element = mount(
+      HomeScreen,
+      { recent: [entry], historyEnabled: true, canRelocate: true },
+      { onOpenPath: (path) => opened.push(path) },
+    )
     const resume = element.querySelector('.welcome-card .button.primary')
     expect(resume.textContent.trim()).toBe('继续阅读 · 第 3 / 9 页')
     resume.click()

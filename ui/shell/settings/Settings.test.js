@@ -188,7 +188,7 @@ describe('the shortcut editor', () => {
     expect(dialog().open).toBe(true)
   })
 
-  it('takes an action\'s own shortcut again, and ends on Escape or losing focus without a change', async () => {
+  it("takes an action's own shortcut again, and ends on Escape or losing focus without a change", async () => {
     await openSettings()
     const next = shortcutButton('下一页')
     next.click()
@@ -284,8 +284,12 @@ describe('the online update', () => {
     expect(statusLine()).toBe('正在下载并验证更新 · 50%')
 
     const period = dialog().querySelector('#update-period')
-    expect([closeButton(), period, button('立即检查并更新'), button('检查本地更新包')].map((e) => e.disabled))
-      .toEqual([true, true, true, true])
+    expect([closeButton(), period, button('立即检查并更新'), button('检查本地更新包')].map((e) => e.disabled)).toEqual([
+      true,
+      true,
+      true,
+      true,
+    ])
     expect(settingsButton().disabled).toBe(true)
     // The browser lets a page refuse only the first of several close requests
     // in a row; the dialog must hold through all of them.
@@ -336,8 +340,11 @@ describe('the local update', () => {
     await openSettings()
     localButton().click()
     await poll(() => calls('open_dialog').length).toBe(1)
-    expect(calls('open_dialog')[0].args)
-      .toEqual({ multiple: false, directory: false, filters: [{ name: 'Vexa PDF update', extensions: ['json'] }] })
+    expect(calls('open_dialog')[0].args).toEqual({
+      multiple: false,
+      directory: false,
+      filters: [{ name: 'Vexa PDF update', extensions: ['json'] }],
+    })
     await poll(() => localButton().disabled).toBe(false)
     expect(feedback()).toBe('')
     expect(localButton().textContent.trim()).toBe('检查本地更新包')

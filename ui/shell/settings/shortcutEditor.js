@@ -7,7 +7,10 @@ import { normalizeShortcut, shortcutActions } from '../../common/shortcuts.js'
 // take a key away from typing and reading.
 const standaloneKeys = new Set([...Array.from({ length: 12 }, (_, i) => `F${i + 1}`), 'PageUp', 'PageDown'])
 
-export const notAllowed = textPair('请使用 Ctrl、Alt 组合键、功能键或翻页键。', 'Use Ctrl, Alt, a function key or a page key.')
+export const notAllowed = textPair(
+  '请使用 Ctrl、Alt 组合键、功能键或翻页键。',
+  'Use Ctrl, Alt, a function key or a page key.',
+)
 export const inUse = textPair('该快捷键已被使用。', 'That shortcut is already in use.')
 
 // `{ outcome }`: 'end' (stop recording, nothing changes), 'wait' (keep

@@ -4,6 +4,7 @@
 // failure can still be told apart.
 export function failureText(error) {
   if (typeof error === 'string' || (error && typeof error.chinese === 'string')) return error
-  if (error && typeof error.name === 'string' && typeof error.message === 'string') return `${error.name}: ${error.message}`
+  if (error && typeof error.name === 'string' && typeof error.message === 'string')
+    return `${error.name}: ${error.message}`
   return String(error)
 }

@@ -30,13 +30,18 @@ export const messageTable = new Map([
   ['正在优化并保存 PDF', 'Optimizing and saving the PDF'],
   ['请选择有效的压缩模式。', 'Choose a compression method.'],
   ['此 PDF 已加密，暂不支持压缩加密文件。', 'Compression is unavailable for encrypted PDFs.'],
-  ['此 PDF 包含数字签名或签名字段，压缩可能使签名失效。',
-    'This PDF contains a signature or signature field. Compression could invalidate the signature.'],
+  [
+    '此 PDF 包含数字签名或签名字段，压缩可能使签名失效。',
+    'This PDF contains a signature or signature field. Compression could invalidate the signature.',
+  ],
   ['请选择压缩后 PDF 的文件名。', 'Choose a filename for the compressed PDF.'],
   ['请选择与原文件不同的文件名，压缩副本不能覆盖原文件。', 'Choose a different filename for the compressed copy.'],
   ['压缩后的 PDF 校验失败，请尝试其他文件。', 'The compressed PDF failed validation. Try another file.'],
   ['PDF 压缩意外中断，请重试。', 'Compression was interrupted. Try again.'],
-  ['无法写入输出位置，文件可能被占用或没有权限。请选择其他路径。', 'Cannot write to this location. Choose another path.'],
+  [
+    '无法写入输出位置，文件可能被占用或没有权限。请选择其他路径。',
+    'Cannot write to this location. Choose another path.',
+  ],
   ['文件或输出目录不存在，请重新选择。', 'The file or output folder could not be found. Choose another path.'],
   ['正在分析文档布局…', 'Analyzing document layout…'],
   ['更新清单过大', 'Update manifest is too large.'],
@@ -51,8 +56,10 @@ export const messageTable = new Map([
   ['文件不存在或无法访问，请重新选择文件。', 'File missing or inaccessible. Choose it again.'],
   ['文件不是有效的 PDF，可能已损坏或无法读取。', 'This PDF is invalid or damaged.'],
   ['已取消打开加密文档。', 'Opening the protected PDF was canceled.'],
-  ['此 PDF 没有可提取的文字层，可能是扫描件。当前版本暂不支持 OCR 转 Word；可使用 PDF 转图片。',
-    'This PDF has no text layer. OCR is unavailable. You can export the pages as images.'],
+  [
+    '此 PDF 没有可提取的文字层，可能是扫描件。当前版本暂不支持 OCR 转 Word；可使用 PDF 转图片。',
+    'This PDF has no text layer. OCR is unavailable. You can export the pages as images.',
+  ],
   ['页码格式不正确，请使用 1-3,5,8。', 'Invalid page range. Use a range such as 1-3,5,8.'],
 ])
 
@@ -64,7 +71,10 @@ const rewrites = [
   [/正在检查文字层/, () => 'Checking text layers'],
   [/正在重建段落与表格/, () => 'Rebuilding paragraphs and tables'],
   [/正在写入 Word 页面/, () => 'Writing Word pages'],
-  [/Word 转换完成，原版式页的可编辑文字在文末。?/, () => 'Word exported. Editable text for illustrated pages is at the end.'],
+  [
+    /Word 转换完成，原版式页的可编辑文字在文末。?/,
+    () => 'Word exported. Editable text for illustrated pages is at the end.',
+  ],
   [/Word 转换完成/, () => 'Word exported.'],
   [/；其中 ([0-9]+) 页没有文字层，无法变为可编辑文字。/, (_, n) => ` ${n} pages had no text layer.`],
   [/页码必须在 1–([0-9]+) 之间，起始页不能大于结束页。/, (_, n) => `Enter an ascending range between 1 and ${n}.`],

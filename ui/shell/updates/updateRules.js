@@ -36,7 +36,13 @@ export function decodeUpdateRecord(text, runningVersion) {
 }
 
 export function encodeUpdateRecord({ period, lastSuccess, lastAttempt, available }, runningVersion) {
-  return JSON.stringify({ installed: runningVersion, period, checkedAt: lastSuccess, attemptedAt: lastAttempt, available })
+  return JSON.stringify({
+    installed: runningVersion,
+    period,
+    checkedAt: lastSuccess,
+    attemptedAt: lastAttempt,
+    available,
+  })
 }
 
 // At most one successful check per period, and at most one attempt a day

@@ -8,7 +8,11 @@ import { errorText, inHost, invoke, listen } from '../../common/bridge.js'
 import { language } from '../../common/i18n.js'
 import { readStored, storageKeys, writeStored } from '../../common/persisted.js'
 import {
-  decodeUpdateRecord, encodeUpdateRecord, shouldCheckAutomatically, updateStatusLine, versionOrNone,
+  decodeUpdateRecord,
+  encodeUpdateRecord,
+  shouldCheckAutomatically,
+  updateStatusLine,
+  versionOrNone,
 } from './updateRules.js'
 
 export { runningVersion }
@@ -29,14 +33,26 @@ export function createUpdates() {
   const failure = ref('')
   const installRunning = ref(false)
   const progress = shallowRef({ received: 0, total: null })
-  const statusLine = computed(() => updateStatusLine({
-    status: status.value, available: available.value, errorText: failure.value, progress: progress.value,
-  }, language.value))
+  const statusLine = computed(() =>
+    updateStatusLine(
+      {
+        status: status.value,
+        available: available.value,
+        errorText: failure.value,
+        progress: progress.value,
+      },
+      language.value,
+    ),
+  )
   let runningCheck = null
 
   function save() {
-    const record = { period: period.value, lastSuccess: lastSuccess.value, lastAttempt: lastAttempt.value,
-      available: available.value }
+    const record = {
+      period: period.value,
+      lastSuccess: lastSuccess.value,
+      lastAttempt: lastAttempt.value,
+      available: available.value,
+    }
     try {
       writeStored(storageKeys.softwareUpdates, encodeUpdateRecord(record, runningVersion))
     } catch {
@@ -140,8 +156,18 @@ export function createUpdates() {
   }
 
   return {
-    period, lastSuccess, lastAttempt, available, status, failure, installRunning, progress, statusLine,
-    checkNow, startSchedule, install,
+    period,
+    lastSuccess,
+    lastAttempt,
+    available,
+    status,
+    failure,
+    installRunning,
+    progress,
+    statusLine,
+    checkNow,
+    startSchedule,
+    install,
   }
 }
 

@@ -32,24 +32,26 @@ export function useLocalUpdate({ feedback, beforeInstall }) {
     }
   }
 
-  const check = () => run(async () => {
-    path.value = ''
-    offered.value = ''
-    const chosen = await openDialog({ multiple: false, filters: manifestFilters })
-    if (!chosen) return
-    path.value = chosen
-    offered.value = await invoke('local_update', { path: chosen, install: false })
-    feedback.value = offered.value
-      ? textPair(`可更新至 ${offered.value}`, `Available version ${offered.value}`)
-      : textPair('此更新包没有更新的版本。', 'This package contains no newer version.')
-  })
+  const check = () =>
+    run(async () => {
+      path.value = ''
+      offered.value = ''
+      const chosen = await openDialog({ multiple: false, filters: manifestFilters })
+      if (!chosen) return
+      path.value = chosen
+      offered.value = await invoke('local_update', { path: chosen, install: false })
+      feedback.value = offered.value
+        ? textPair(`可更新至 ${offered.value}`, `Available version ${offered.value}`)
+        : textPair('此更新包没有更新的版本。', 'This package contains no newer version.')
+    })
 
-  const install = () => run(async () => {
-    beforeInstall()
-    await invoke('local_update', { path: path.value, install: true })
-    offered.value = ''
-    feedback.value = textPair('安装程序已启动。', 'Installer started.')
-  })
+  const install = () =>
+    run(async () => {
+      beforeInstall()
+      await invoke('local_update', { path: path.value, install: true })
+      offered.value = ''
+      feedback.value = textPair('安装程序已启动。', 'Installer started.')
+    })
 
   return { busy, offered, check, install }
 }

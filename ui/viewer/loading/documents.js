@@ -29,7 +29,11 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
   let task
   let failure
   try {
-    const first = await call('read_pdf_chunk', { id: record.id, offset: 0, length: Math.min(FIRST_READ_BYTES, record.size) })
+    const first = await call('read_pdf_chunk', {
+      id: record.id,
+      offset: 0,
+      length: Math.min(FIRST_READ_BYTES, record.size),
+    })
     failure = Promise.withResolvers()
     const range = new HostRangeTransport(record.size, first, {
       read: (offset, length) => call('read_pdf_chunk', { id: record.id, offset, length }),

@@ -39,13 +39,17 @@ describe('opening a registered file', () => {
     // Without background fetching the reads stay a small part of the file and never repeat a byte.
     expect(double.bytesRead() / bytes.length).toBeLessThan(0.25)
     const sorted = [...double.reads].sort((a, b) => a.offset - b.offset)
-    sorted.slice(1).forEach((read, index) => expect(read.offset).toBeGreaterThanOrEqual(sorted[index].offset + sorted[index].length))
+    sorted
+      .slice(1)
+      .forEach((read, index) => expect(read.offset).toBeGreaterThanOrEqual(sorted[index].offset + sorted[index].length))
     await closePdfDocument(doc)
   })
 
   it('fails with the file-changed message on an empty answer and closes the registration', async () => {
-    const double = hostDouble({ '/docs/paper.pdf': await corpusFile('latin-paper-tracemonkey.pdf') },
-      { answer: (served, index) => (index === 0 ? served : served.subarray(0, 0)) })
+    const double = hostDouble(
+      { '/docs/paper.pdf': await corpusFile('latin-paper-tracemonkey.pdf') },
+      { answer: (served, index) => (index === 0 ? served : served.subarray(0, 0)) },
+    )
     const failure = await openPdfDocument('/docs/paper.pdf', noPassword, { host: double.host }).catch((error) => error)
     expect(describeOpenError(failure)).toBe('无法打开 PDF：文件在读取过程中发生变化，请重新打开。')
     expect(double.calls.at(-1)).toBe('close_pdf')
@@ -54,7 +58,9 @@ describe('opening a registered file', () => {
 
   it('passes a refused registration on as the host text', async () => {
     const double = hostDouble({})
-    const failure = await openPdfDocument('/docs/missing.pdf', noPassword, { host: double.host }).catch((error) => error)
+    const failure = await openPdfDocument('/docs/missing.pdf', noPassword, { host: double.host }).catch(
+      (error) => error,
+    )
     expect(describeOpenError(failure)).toBe('文件不存在或无法访问，请重新选择文件。')
     expect(double.calls).toEqual(['register_pdf'])
   })
@@ -86,7 +92,9 @@ describe('password exchange', () => {
   ])('cancelling %s leaves no registration behind', async (_, answers, expectedRetries) => {
     const double = hostDouble({ '/docs/locked.pdf': await corpusFile('encrypted-userpw-aes256-qpdf.pdf') })
     const { requestPassword, retries } = prompt(...answers)
-    const failure = await openPdfDocument('/docs/locked.pdf', requestPassword, { host: double.host }).catch((error) => error)
+    const failure = await openPdfDocument('/docs/locked.pdf', requestPassword, { host: double.host }).catch(
+      (error) => error,
+    )
     expect(failure).toBe(PASSWORD_CANCELLED)
     expect(describeOpenError(failure)).toBe('已取消打开加密文档。')
     expect(retries).toEqual(expectedRetries)

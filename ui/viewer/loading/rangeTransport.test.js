@@ -38,7 +38,11 @@ describe('HostRangeTransport', () => {
     const bytes = source(11 * MiB)
     const { transport, reads, outcome } = serve(bytes, MiB, 11 * MiB)
     const { at, chunk } = await outcome
-    expect(reads).toEqual([[MiB, 4 * MiB], [5 * MiB, 4 * MiB], [9 * MiB, 2 * MiB]])
+    expect(reads).toEqual([
+      [MiB, 4 * MiB],
+      [5 * MiB, 4 * MiB],
+      [9 * MiB, 2 * MiB],
+    ])
     expect(transport.onDataRange).toHaveBeenCalledTimes(1)
     expect(at).toBe(MiB)
     expect(same(chunk, bytes.subarray(MiB, 11 * MiB))).toBe(true)
@@ -47,15 +51,22 @@ describe('HostRangeTransport', () => {
 
   it('continues a short answer from where it stopped', async () => {
     const bytes = source(300000)
-    const { reads, outcome } = serve(bytes, 100000, 300000, (served, index) => (index === 0 ? served.subarray(0, 1234) : served))
+    const { reads, outcome } = serve(bytes, 100000, 300000, (served, index) =>
+      index === 0 ? served.subarray(0, 1234) : served,
+    )
     const { chunk } = await outcome
-    expect(reads).toEqual([[100000, 200000], [101234, 198766]])
+    expect(reads).toEqual([
+      [100000, 200000],
+      [101234, 198766],
+    ])
     expect(same(chunk, bytes.subarray(100000, 300000))).toBe(true)
   })
 
   it('fails an empty answer as a file that changed and delivers nothing', async () => {
     const bytes = source(200000)
-    const { transport, outcome } = serve(bytes, 70000, 200000, (served, index) => (index === 1 ? served.subarray(0, 0) : served.subarray(0, 5000)))
+    const { transport, outcome } = serve(bytes, 70000, 200000, (served, index) =>
+      index === 1 ? served.subarray(0, 0) : served.subarray(0, 5000),
+    )
     const { error } = await outcome
     expect(error.message).toBe(FILE_CHANGED)
     expect(transport.onDataRange).not.toHaveBeenCalled()

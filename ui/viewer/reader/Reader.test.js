@@ -15,7 +15,9 @@ afterEach(async () => {
 const fileCache = new Map()
 async function open(pages) {
   if (!fileCache.has(pages)) fileCache.set(pages, makePdf({ pages }))
-  const doc = await openPdfDocument(new File([fileCache.get(pages)], `${pages}.pdf`), () => Promise.reject(new Error('none')))
+  const doc = await openPdfDocument(new File([fileCache.get(pages)], `${pages}.pdf`), () =>
+    Promise.reject(new Error('none')),
+  )
   opened.push(doc)
   return doc
 }
@@ -30,7 +32,8 @@ async function mountReader(doc, initial) {
 
 const viewportOf = (reader) => reader.element.querySelector('.pages-viewport')
 const lastPosition = (reader) => reader.named('onPosition').at(-1)[1]
-const surfacePages = (reader) => [...reader.element.querySelectorAll('.pdf-page:has(.page-surface)')].map((box) => Number(box.dataset.page))
+const surfacePages = (reader) =>
+  [...reader.element.querySelectorAll('.pdf-page:has(.page-surface)')].map((box) => Number(box.dataset.page))
 const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))
 
 function key(init) {
@@ -102,7 +105,11 @@ describe('Reader', () => {
   })
 
   it.each([
-    ['abc', 1], ['0', 1], ['-3', 1], ['9999', 20], ['4.8', 4],
+    ['abc', 1],
+    ['0', 1],
+    ['-3', 1],
+    ['9999', 20],
+    ['4.8', 4],
   ])('corrects the page field value %s to page %s', async (typed, page) => {
     const doc = await open(20)
     const reader = await mountReader(doc)
@@ -138,7 +145,14 @@ describe('Reader', () => {
     viewport.scrollTop = 300
     await frame()
     const page = viewport.querySelector('.pdf-page')
-    const wheel = new WheelEvent('wheel', { deltaY: -100, ctrlKey: true, bubbles: true, cancelable: true, clientX: 300, clientY: 300 })
+    const wheel = new WheelEvent('wheel', {
+      deltaY: -100,
+      ctrlKey: true,
+      bubbles: true,
+      cancelable: true,
+      clientX: 300,
+      clientY: 300,
+    })
     page.dispatchEvent(wheel)
     await nextTick()
     expect(wheel.defaultPrevented).toBe(true)
@@ -157,7 +171,9 @@ describe('Reader', () => {
     const box = viewport.querySelector('.pdf-page[data-page="1"]')
     const before = box.getBoundingClientRect()
     const [x, y] = [before.left + 500, before.top + 700]
-    box.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, ctrlKey: true, bubbles: true, cancelable: true, clientX: x, clientY: y }))
+    box.dispatchEvent(
+      new WheelEvent('wheel', { deltaY: -100, ctrlKey: true, bubbles: true, cancelable: true, clientX: x, clientY: y }),
+    )
     await vi.waitFor(() => expect(reader.instance.capture().scale).toBe(1.6))
     await nextTick()
     const after = box.getBoundingClientRect()

@@ -3,7 +3,15 @@ import { coercePage, laidOutPages, pagesPerRow } from './pages.js'
 
 describe('goToPage targets', () => {
   it.each([
-    ['abc', 1], ['', 1], [0, 1], [-3, 1], [1e9, 20], ['1e9', 20], [4.8, 4], ['7', 7], [20, 20],
+    ['abc', 1],
+    ['', 1],
+    [0, 1],
+    [-3, 1],
+    [1e9, 20],
+    ['1e9', 20],
+    [4.8, 4],
+    ['7', 7],
+    [20, 20],
   ])('%s gives page %s of 20', (target, expected) => {
     expect(coercePage(target, 20)).toBe(expected)
   })
@@ -21,7 +29,9 @@ describe('laid-out pages', () => {
 
 describe('pages per row', () => {
   it.each([
-    ['continuous', 1], ['single', 1], ['double', 2],
+    ['continuous', 1],
+    ['single', 1],
+    ['double', 2],
   ])('%s sets %s', (mode, expected) => {
     expect(pagesPerRow(mode)).toBe(expected)
   })

@@ -15,11 +15,21 @@ describe('current page at the probe line', () => {
     ['above the first page', column(6), 1, -40, 3, 1],
     ['below the last page', column(6), 1, 900, 2, 6],
     // Two per row; the left page of row 2 is short, so the row ends with the right page.
-    ['in a row whose left page is short', [
-      { top: 0, bottom: 100 }, { top: 0, bottom: 100 },
-      { top: 120, bottom: 150 }, { top: 120, bottom: 220 },
-      { top: 240, bottom: 340 }, { top: 240, bottom: 340 },
-    ], 2, 200, 1, 4],
+    [
+      'in a row whose left page is short',
+      [
+        { top: 0, bottom: 100 },
+        { top: 0, bottom: 100 },
+        { top: 120, bottom: 150 },
+        { top: 120, bottom: 220 },
+        { top: 240, bottom: 340 },
+        { top: 240, bottom: 340 },
+      ],
+      2,
+      200,
+      1,
+      4,
+    ],
     ['two per row, in the gap below row 1', column(3).flatMap((box) => [box, box]), 2, 104, 5, 1],
   ])('%s', (_, boxes, perRow, probe, current, expected) => {
     const rectOf = (index) => boxes[index]

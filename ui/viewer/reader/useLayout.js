@@ -56,7 +56,12 @@ export function useLayout(state, dom) {
     fit.value = kind
     const element = dom.viewport.value
     if (!element) return
-    scale.value = fitScale(kind, [element.clientWidth, element.clientHeight], sizeOf(current.value), pagesPerRow(mode.value))
+    scale.value = fitScale(
+      kind,
+      [element.clientWidth, element.clientHeight],
+      sizeOf(current.value),
+      pagesPerRow(mode.value),
+    )
   }
 
   function refit() {
@@ -72,7 +77,14 @@ export function useLayout(state, dom) {
   }
 
   return {
-    sizes, defaultSize, onSize, measureStart, zoomBy, applyFit, refit, rotate,
+    sizes,
+    defaultSize,
+    onSize,
+    measureStart,
+    zoomBy,
+    applyFit,
+    refit,
+    rotate,
     observeResize: () => resizeObserver.observe(dom.viewport.value),
     disconnect: () => resizeObserver.disconnect(),
   }

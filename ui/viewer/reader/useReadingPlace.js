@@ -74,7 +74,8 @@ export function useReadingPlace(state, dom, report) {
   async function settleAtStart() {
     const { start } = state
     if (current.value !== start.page) await goToPage(current.value)
-    else if (start.page !== 1 || start.offset !== 0 || start.left !== 0) scrollInto(start.page, start.offset, start.left)
+    else if (start.page !== 1 || start.offset !== 0 || start.left !== 0)
+      scrollInto(start.page, start.offset, start.left)
   }
 
   function reportPosition() {

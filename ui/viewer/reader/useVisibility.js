@@ -18,13 +18,16 @@ export function useVisibility(root, boxes) {
     disconnect()
     await nextTick()
     if (!root.value) return
-    observer = new IntersectionObserver((entries) => {
-      for (const entry of entries) {
-        const page = Number(entry.target.dataset.page)
-        if (entry.isIntersecting) visible.add(page)
-        else visible.delete(page)
-      }
-    }, { root: root.value, rootMargin: VISIBILITY_MARGIN })
+    observer = new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) {
+          const page = Number(entry.target.dataset.page)
+          if (entry.isIntersecting) visible.add(page)
+          else visible.delete(page)
+        }
+      },
+      { root: root.value, rootMargin: VISIBILITY_MARGIN },
+    )
     for (const box of boxes()) observer.observe(box)
   }
 

@@ -92,7 +92,12 @@ describe('PdfPage', () => {
         return Object.assign(Object.create(page), {
           render: (parameters) => {
             const task = page.render(parameters)
-            renders.push(task.promise.then(() => 'done', (error) => error))
+            renders.push(
+              task.promise.then(
+                () => 'done',
+                (error) => error,
+              ),
+            )
             if (renders.length === 2) surface.props.scale = 2
             return task
           },
@@ -125,13 +130,20 @@ describe('PdfPage', () => {
     await vi.waitFor(() => expect(surface.named('onTextReady')).toHaveLength(1))
     const runs = [...textLayerOf(surface).querySelectorAll('span[role="presentation"]')]
     const original = [runs[0].textContent, runs[1].textContent]
-    surface.props.matches = [[{ item: 0, start: 1, end: original[0].length }, { item: 1, start: 0, end: 2 }]]
+    surface.props.matches = [
+      [
+        { item: 0, start: 1, end: original[0].length },
+        { item: 1, start: 0, end: 2 },
+      ],
+    ]
     surface.props.active = 0
     await nextTick()
     await nextTick()
     const marks = [...textLayerOf(surface).querySelectorAll('mark')]
     expect(marks.map((mark) => [mark.textContent, mark.className])).toEqual([
-      [original[0].slice(1), 'active-match'], [original[1].slice(0, 2), 'active-match']])
+      [original[0].slice(1), 'active-match'],
+      [original[1].slice(0, 2), 'active-match'],
+    ])
     expect(runs[0].textContent).toBe(original[0])
     surface.props.active = -1
     await nextTick()

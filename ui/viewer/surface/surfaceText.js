@@ -47,7 +47,8 @@ export function selectionRects(range, textLayer, canvas, viewport) {
     if (!range.intersectsNode(node) || !node.data.trim()) continue
     const part = document.createRange()
     part.selectNodeContents(node)
-    if (part.compareBoundaryPoints(Range.START_TO_START, range) < 0) part.setStart(range.startContainer, range.startOffset)
+    if (part.compareBoundaryPoints(Range.START_TO_START, range) < 0)
+      part.setStart(range.startContainer, range.startOffset)
     if (part.compareBoundaryPoints(Range.END_TO_END, range) > 0) part.setEnd(range.endContainer, range.endOffset)
     for (const box of part.getClientRects()) {
       if (box.width === 0 || box.height === 0) continue
@@ -68,8 +69,14 @@ export function markBoxes(marks, page, viewport) {
       for (const [x1, y1, x2, y2] of part.rects) {
         const [ax, ay] = viewport.convertToViewportPoint(x1, y1)
         const [bx, by] = viewport.convertToViewportPoint(x2, y2)
-        boxes.push({ id: mark.id, kind: mark.kind, left: Math.min(ax, bx), top: Math.min(ay, by),
-          width: Math.abs(ax - bx), height: Math.abs(ay - by) })
+        boxes.push({
+          id: mark.id,
+          kind: mark.kind,
+          left: Math.min(ax, bx),
+          top: Math.min(ay, by),
+          width: Math.abs(ax - bx),
+          height: Math.abs(ay - by),
+        })
       }
     }
   }
