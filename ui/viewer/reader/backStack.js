@@ -1,6 +1,6 @@
 // The back stack's one rule: places to go back to, newest last, at most 32.
 
-export const BACK_LIMIT = 32
+const BACK_LIMIT = 32
 
 // The stack after `position` has been put on it; the oldest entry beyond the
 // limit is dropped.
