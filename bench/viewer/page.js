@@ -3,9 +3,9 @@
 // scroll end to end after the first page). The result goes to `window.bench`.
 import { createApp, h } from 'vue'
 import * as pdfjsLib from 'pdfjs-dist'
-import { openPdfDocument } from '../../ui/viewer/documents.js'
-import Reader from '../../ui/viewer/components/Reader.vue'
-import { MAX_READ_BYTES } from '../../ui/viewer/rangeTransport.js'
+import { openPdfDocument } from '../../ui/viewer/loading/documents.js'
+import Reader from '../../ui/viewer/reader/Reader.vue'
+import { MAX_READ_BYTES } from '../../ui/viewer/loading/rangeTransport.js'
 
 const query = new URLSearchParams(location.search)
 const file = query.get('file')
