@@ -22,10 +22,12 @@
 //   remembered: the view memory's { query, open, hit }, or nothing.
 //
 // Returns the state as refs (`query` is the one to write, by the search
-// bar's field), `status` (the bar's text), and the operations below.
+// bar's field), `status` (the bar's text), `groupHits` (the results list's
+// entries), `matchesOf(page)` and `activeOn(page)` (a page surface's
+// `matches` and `active`), and the operations below.
 import { computed, nextTick, ref, shallowReactive, shallowRef, triggerRef, watch } from 'vue'
 import { extractPageText } from '../pageText.js'
-import { groupOf, GROUP_SIZE } from './groups.js'
+import { groupOf, groupSpan, GROUP_SIZE } from './groups.js'
 import { findTextMatches } from './matching.js'
 import { hitSnippet } from './snippet.js'
 import { searchStatus } from './status.js'
@@ -61,6 +63,13 @@ export function useSearch(reader, remembered) {
   // The hit index that the running search is to make current once found;
   // −1 when there is none, or the user has chosen a hit meanwhile.
   let restoring = -1
+
+  // The hits that the results list shows, each with its index among all hits.
+  // A new list whenever hits arrive: the hits list itself grows in place.
+  const groupHits = computed(() => {
+    const [first, end] = groupSpan(group.value, hits.value.length)
+    return hits.value.slice(first, end).map((hit, offset) => ({ ...hit, index: first + offset }))
+  })
 
   const status = computed(() => searchStatus({
     query: query.value,
@@ -226,7 +235,7 @@ export function useSearch(reader, remembered) {
   }
 
   return {
-    query, open, searching, pagesSearched, hits, current, group, searchablePages, failedPages, status,
+    query, open, searching, pagesSearched, hits, current, group, groupHits, searchablePages, failedPages, status,
     matchesOf, activeOn,
     runSearch, resume, goToHit, choose, step, moveGroup, openBar, close, stop, remember,
   }

@@ -125,10 +125,12 @@ describe('the search of a document', () => {
     expect(search.hits.value).toHaveLength(65)
     const groups = []
     for (let moves = 0; moves < 4; moves += 1) {
-      groups.push(search.group.value)
+      const shown = search.groupHits.value
+      groups.push([search.group.value, shown.length, shown[0].index, shown.at(-1).index])
       search.moveGroup(+1)
     }
-    expect(groups).toEqual([0, 1, 2, 2])
+    expect(groups).toEqual([[0, 30, 0, 29], [1, 30, 30, 59], [2, 5, 60, 64], [2, 5, 60, 64]])
+    expect(search.groupHits.value[0]).toEqual({ index: 60, page: 13, local: 0, snippet: 'cat cat cat cat cat' })
     expect(search.current.value).toBe(0)
     search.moveGroup(-1)
     search.moveGroup(-1)
