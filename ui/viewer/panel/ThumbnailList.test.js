@@ -99,6 +99,9 @@ describe('ThumbnailList', () => {
     const frameHeight = (page) => buttonOf(panel, page).querySelector('.thumbnail-frame').getBoundingClientRect().height
     expect(frameHeight(1)).toBeCloseTo(144.94, 1)
     expect(frameHeight(2)).toBeCloseTo(79.14, 1)
+    props.sizes.set(1, [595, 842])
+    await nextTick()
+    expect(frameHeight(1)).toBeCloseTo(158.49, 1)
     expect(thumbPages(panel).filter((button) => button.classList.contains('current')).map((button) => button.dataset.thumb)).toEqual(['2'])
     buttonOf(panel, 3).click()
     expect(named('goToPage')).toEqual([[3]])
