@@ -1,6 +1,6 @@
 #include "main/convert_request.h"
 
-#include "main/command_bridge.h"
+#include "core/command_bridge.h"
 
 namespace vexa_pdf_reader {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/command_bridge.h"
+#include "core/command_bridge.h"
 #include "main/output_paths.h"
 
 namespace vexa_pdf_reader {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "main/app_state.h"
-#include "main/command_bridge.h"
+#include "core/app_state.h"
+#include "core/command_bridge.h"
 #include "main/conversion_jobs.h"
 #include "main/host_commands.h"
-#include "main/identity.h"
-#include "main/launch.h"
+#include "core/identity.h"
+#include "main/second_instance.h"
 #include "main/pdf_paths.h"
-#include "platform/desktop.h"
+#include "platform/open_externally.h"
 #include "platform/desktop_app.h"
 #include "platform/http.h"
 #include "platform/paths.h"

@@ -11,7 +11,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include "main/identity.h"
+#include "core/identity.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_drops.h"
 #include "platform/page_files.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "main/command_bridge.h"
-#include "main/events.h"
+#include "core/command_bridge.h"
+#include "core/shell.h"
 
 namespace vexa_pdf_reader::platform {
 

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "main/identity.h"
+#include "core/identity.h"
 #include "platform/os_error.h"
 
 namespace vexa_pdf_reader::platform {

@@ -15,7 +15,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
-#include "main/identity.h"
+#include "core/identity.h"
 #include "platform/os_error.h"
 #include "platform/paths.h"
 

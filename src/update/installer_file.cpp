@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/file_descriptor.h"
-#include "platform/launch.h"
+#include "platform/detached_launch.h"
 #include "update/messages.h"
 
 namespace vexa_pdf_reader::update {

@@ -1,4 +1,4 @@
-#include "platform/default_app.h"
+#include "platform/pdf_association.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <sys/wait.h>
 
-#include "main/identity.h"
+#include "core/identity.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "main/command_bridge.h"
+#include "core/command_bridge.h"
 
 #include <limits>
 #include <utility>
