@@ -134,29 +134,38 @@ bool parse_arguments(std::string_view body, ParsedArguments& out) {
 
 }  // namespace
 
-void CommandBridge::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
+void CommandBridge::add(std::string name, Handler handler) {
+  add_body_handler(name, [name, handler = std::move(handler)](std::string body, Respond respond) {
+    ParsedArguments parsed;
+    if (!parse_arguments(body, parsed)) {
+      respond(Reply::fail("命令 " + name + " 的参数必须是一个 JSON 对象"));
+      return;
+    }
+    Args args(name, std::move(parsed.object), std::move(parsed.repeated_keys));
+    // Handlers decode every argument before they act, so an ArgumentError
+    // means the command's own work has not started and the call is still
+    // unanswered.
+    try {
+      handler(args, respond);
+    } catch (const ArgumentError& error) {
+      respond(Reply::fail(error.what()));
+    }
+  });
+}
+
+void CommandBridge::add_body_handler(std::string name, BodyHandler handler) {
+  handlers_[std::move(name)] = std::move(handler);
+}
 
 bool CommandBridge::has(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
 
-void CommandBridge::dispatch(std::string_view name, std::string_view body, Respond respond) const {
+void CommandBridge::dispatch(std::string_view name, std::string body, Respond respond) const {
   auto found = handlers_.find(name);
   if (found == handlers_.end()) {
     respond(Reply::fail("未知命令 " + std::string(name)));
     return;
   }
-  ParsedArguments parsed;
-  if (!parse_arguments(body, parsed)) {
-    respond(Reply::fail("命令 " + std::string(name) + " 的参数必须是一个 JSON 对象"));
-    return;
-  }
-  Args args(std::string(name), std::move(parsed.object), std::move(parsed.repeated_keys));
-  // Handlers decode every argument before they act, so an ArgumentError means
-  // the command's own work has not started and the call is still unanswered.
-  try {
-    found->second(args, respond);
-  } catch (const ArgumentError& error) {
-    respond(Reply::fail(error.what()));
-  }
+  found->second(std::move(body), std::move(respond));
 }
 
 }  // namespace vexa_pdf_reader
