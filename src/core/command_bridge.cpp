@@ -3,6 +3,8 @@
 #include <limits>
 #include <utility>
 
+#include "common/strict_json.h"
+
 namespace vexa_pdf_reader {
 
 Reply Reply::ok(ResultJson value) {
@@ -97,39 +99,18 @@ struct ParsedArguments {
   std::set<std::string> repeated_keys;  // top-level keys whose value repeats a key somewhere
 };
 
-// nlohmann keeps the last of repeated keys silently; the page's records must
-// not be ambiguous, so repetitions are noted against the top-level key they
-// occur under.
+// The page's records must not be ambiguous: a key repeated anywhere in an
+// argument's value is noted against that argument.
 bool parse_arguments(std::string_view body, ParsedArguments& out) {
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     out.object = Json::object();
     return true;
   }
-  std::vector<std::set<std::string>> open_objects;
-  std::string current_top_key;
-  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        const auto key = parsed.get<std::string>();
-        if (depth == 1) current_top_key = key;
-        if (!open_objects.empty() && !open_objects.back().insert(key).second) {
-          out.repeated_keys.insert(current_top_key);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    return true;
-  };
-  out.object = Json::parse(body.begin(), body.end(), callback, /*allow_exceptions=*/false);
-  return out.object.is_object();
+  vexa::common::StrictJson parsed = vexa::common::parse_strict_json(body);
+  if (!parsed.value || !parsed.value->is_object()) return false;
+  out.object = std::move(*parsed.value);
+  for (auto& repeated : parsed.repeated) out.repeated_keys.insert(std::move(repeated.under));
+  return true;
 }
 
 }  // namespace

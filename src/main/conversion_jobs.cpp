@@ -4,18 +4,31 @@
 #include <system_error>
 #include <utility>
 
+#include "common/converter_contract.h"
 #include "main/converter_records.h"
 #include "main/output_paths.h"
+#include "main/registry.h"
+#include "main/utf8.h"
 #include "platform/os_error.h"
 #include "platform/random_id.h"
 
 namespace vexa_pdf_reader {
 
 namespace fs = std::filesystem;
+namespace contract = vexa::converter_contract;
 
 namespace {
 
-bool is_known_kind(const std::string& kind) { return kind == "images" || kind == "word" || kind == "compress"; }
+bool is_known_kind(const std::string& kind) {
+  return kind == contract::kImages || kind == contract::kWord || kind == contract::kCompress;
+}
+
+// Every failure is ignored: nobody is left to report it to.
+void remove_partial_file(const ConversionJob& job) {
+  if (!job.partial_path) return;
+  std::error_code ignored;
+  fs::remove(*job.partial_path, ignored);
+}
 
 // Sends every record that is not final at once and stops at the first line
 // that is not UTF-8; lines that are not JSON are passed over.
@@ -55,13 +68,8 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
   std::lock_guard conversion(state_.job_lock);
   if (state_.updating.load()) return Reply::fail("正在安装软件更新，请稍后重试。");
   if (state_.job) return Reply::fail("已有转换正在进行，请等待或取消。");
-  std::string document;
-  {
-    std::lock_guard registry(state_.documents_lock);
-    const auto found = state_.documents.find(request.id);
-    if (found == state_.documents.end()) return Reply::fail("请重新选择 PDF 文件。");
-    document = found->second;
-  }
+  const auto document = registered_path(state_, request.id);
+  if (!document) return Reply::fail("请重新选择 PDF 文件。");
   if (!is_known_kind(request.kind)) return Reply::fail("不支持的转换类型。");
 
   const auto folder = converter_location_();
@@ -74,19 +82,18 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
 
   std::optional<std::string> stage_id;
   std::optional<fs::path> partial;
-  if (request.kind != "images") {
+  if (request.kind != contract::kImages) {
     stage_id = platform::new_uuid_hex();
-    partial = partial_path_for(request.output, *stage_id);
+    partial = contract::partial_path_for(request.output, *stage_id);
   }
   // A registry path that is not UTF-8 cannot be written as JSON text; the
   // converter then fails to open it and reports that, instead of the host
   // throwing here.
   const std::string line =
-      converter_request(request, document, stage_id).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+      converter_request(request, *document, stage_id).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
   platform::ProcessOutput output = process->take_output();
   if (auto written = process->write_input_and_close(line); !written) {
-    (void)process->kill();
-    process->wait();
+    process->kill_and_wait();
     return Reply::fail(written.error());
   }
 
@@ -98,8 +105,7 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
     monitor_ = std::thread(&ConversionJobs::monitor, this, job, request.kind, request.format, std::move(output));
   } catch (const std::system_error& error) {
     std::lock_guard process_lock(job->process_lock);
-    (void)job->process.kill();
-    job->process.wait();
+    job->process.kill_and_wait();
     return Reply::fail(platform::os_error_text(error.code().value()));
   }
   state_.job = std::move(job);
@@ -120,10 +126,7 @@ void ConversionJobs::monitor(std::shared_ptr<ConversionJob> job, std::string kin
     std::lock_guard process(job->process_lock);
     job->process.wait();
   }
-  if (job->partial_path) {
-    std::error_code ignored;
-    fs::remove(*job->partial_path, ignored);
-  }
+  remove_partial_file(*job);
 
   const Json payload = memory.final_payload(job->cancelled.load());
   if (payload.is_object()) {
@@ -183,12 +186,8 @@ void ConversionJobs::end_for_exit() {
   const std::shared_ptr<ConversionJob> job = std::exchange(state_.job, nullptr);
   if (job) {
     std::lock_guard process(job->process_lock);
-    (void)job->process.kill();
-    job->process.wait();
-    if (job->partial_path) {
-      std::error_code ignored;
-      fs::remove(*job->partial_path, ignored);
-    }
+    job->process.kill_and_wait();
+    remove_partial_file(*job);
   }
   std::thread monitor = std::move(monitor_);
   conversion.unlock();

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "main/pdf_paths.h"
+#include "main/utf8.h"
 #include "platform/files.h"
 #include "platform/random_id.h"
 

@@ -2,6 +2,9 @@
 // The release client's own texts live with it in platform/http.cpp.
 #pragma once
 
+#include <expected>
+#include <string>
+
 namespace vexa_pdf_reader::update::messages {
 
 // Manifest and version.
@@ -39,3 +42,10 @@ inline constexpr const char* kInstallerNotBesideManifest = "请将安装程序�
 inline constexpr const char* kTaskUnfinished = "更新任务未完成。";
 
 }  // namespace vexa_pdf_reader::update::messages
+
+namespace vexa_pdf_reader::update {
+
+// One of the texts above as a failed result.
+inline std::unexpected<std::string> failure(const char* text) { return std::unexpected(std::string(text)); }
+
+}  // namespace vexa_pdf_reader::update

@@ -22,8 +22,6 @@ constexpr const char* kInstallerName = "VexaSetup.exe";
 constexpr const char* kProgressEvent = "online-update-progress";
 constexpr auto kProgressGap = std::chrono::milliseconds(250);
 
-std::unexpected<std::string> failure(const char* text) { return std::unexpected(std::string(text)); }
-
 void send_progress(Shell& shell, std::uint64_t received, std::optional<std::uint64_t> total) {
   nlohmann::json payload = {{"received", received}, {"total", nullptr}};
   if (total) payload["total"] = *total;
