@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/strict_json.h"
+#include "core/messages.h"
 
 namespace vexa_pdf_reader {
 
@@ -52,12 +53,12 @@ Args::Args(std::string command, Json object, std::set<std::string> repeated_keys
     : command_(std::move(command)), object_(std::move(object)), repeated_keys_(std::move(repeated_keys)) {}
 
 void Args::refuse(const std::string& key) const {
-  throw ArgumentError("命令 " + command_ + " 的参数 " + key + " 无效");
+  throw ArgumentError(messages::argument_invalid(command_, key));
 }
 
 const Json& Args::present(const std::string& key) const {
   auto found = object_.find(key);
-  if (found == object_.end()) throw ArgumentError("命令 " + command_ + " 缺少参数 " + key);
+  if (found == object_.end()) throw ArgumentError(messages::argument_missing(command_, key));
   if (repeated_keys_.contains(key)) refuse(key);
   return *found;
 }
@@ -119,7 +120,7 @@ void CommandBridge::add(std::string name, Handler handler) {
   add_body_handler(name, [name, handler = std::move(handler)](std::string body, Respond respond) {
     ParsedArguments parsed;
     if (!parse_arguments(body, parsed)) {
-      respond(Reply::fail("命令 " + name + " 的参数必须是一个 JSON 对象"));
+      respond(Reply::fail(messages::arguments_not_an_object(name)));
       return;
     }
     Args args(name, std::move(parsed.object), std::move(parsed.repeated_keys));
@@ -143,7 +144,7 @@ bool CommandBridge::has(std::string_view name) const { return handlers_.find(nam
 void CommandBridge::dispatch(std::string_view name, std::string body, Respond respond) const {
   auto found = handlers_.find(name);
   if (found == handlers_.end()) {
-    respond(Reply::fail("未知命令 " + std::string(name)));
+    respond(Reply::fail(messages::unknown_command(name)));
     return;
   }
   found->second(std::move(body), std::move(respond));

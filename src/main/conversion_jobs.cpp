@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/converter_contract.h"
+#include "main/conversion_messages.h"
 #include "main/converter_records.h"
 #include "main/output_paths.h"
 #include "main/registry.h"
@@ -16,6 +17,7 @@ namespace vexa_pdf_reader {
 
 namespace fs = std::filesystem;
 namespace contract = vexa::converter_contract;
+namespace texts = conversion_messages;
 
 namespace {
 
@@ -66,19 +68,19 @@ ConversionJobs::~ConversionJobs() { end_for_exit(); }
 
 Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
   std::lock_guard conversion(state_.job_lock);
-  if (state_.updating.load()) return Reply::fail("正在安装软件更新，请稍后重试。");
-  if (state_.job) return Reply::fail("已有转换正在进行，请等待或取消。");
+  if (state_.updating.load()) return Reply::fail(texts::kUpdateInstalling);
+  if (state_.job) return Reply::fail(texts::kConversionRunning);
   const auto document = registered_path(state_, request.id);
-  if (!document) return Reply::fail("请重新选择 PDF 文件。");
-  if (!is_known_kind(request.kind)) return Reply::fail("不支持的转换类型。");
+  if (!document) return Reply::fail(texts::kDocumentUnknown);
+  if (!is_known_kind(request.kind)) return Reply::fail(texts::kKindUnsupported);
 
   const auto folder = converter_location_();
   if (!folder) return Reply::fail(folder.error());
   const fs::path converter = *folder / "converter" / "vexa-converter";
   std::error_code ignored;
-  if (!fs::exists(converter, ignored)) return Reply::fail("转换组件缺失，请重新安装软件。");
+  if (!fs::exists(converter, ignored)) return Reply::fail(texts::kConverterMissing);
   auto process = platform::ChildProcess::spawn(converter);
-  if (!process) return Reply::fail("无法启动转换组件：" + process.error());
+  if (!process) return Reply::fail(texts::converter_not_started(process.error()));
 
   std::optional<std::string> stage_id;
   std::optional<fs::path> partial;
@@ -167,7 +169,7 @@ Reply ConversionJobs::open_output(const std::string& path, bool folder) {
     produced = std::any_of(state_.outputs.begin(), state_.outputs.end(),
                            [&](const std::string& output) { return same_output_path(path, output); });
   }
-  if (!produced) return Reply::fail("只能打开本次转换产生的文件。");
+  if (!produced) return Reply::fail(texts::kNotProducedHere);
 
   fs::path target = path;
   std::error_code error;
@@ -176,7 +178,7 @@ Reply ConversionJobs::open_output(const std::string& path, bool folder) {
     target = target.parent_path();
     if (target.empty()) target = ".";
   }
-  if (!fs::exists(target, error)) return Reply::fail("输出文件已移动或删除。");
+  if (!fs::exists(target, error)) return Reply::fail(texts::kOutputGone);
   if (auto opened = open_output_(target); !opened) return Reply::fail(opened.error());
   return Reply::ok();
 }

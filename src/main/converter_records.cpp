@@ -4,6 +4,7 @@
 
 #include "common/converter_contract.h"
 #include "core/command_bridge.h"
+#include "main/conversion_messages.h"
 #include "main/output_paths.h"
 
 namespace vexa_pdf_reader {
@@ -72,7 +73,7 @@ bool RecordMemory::note(const Json& record) {
 
 Json RecordMemory::final_payload(bool cancelled) const {
   if (held_ && type_of(*held_) == "done") return *held_;
-  if (cancelled && !progress_) return {{"type", "error"}, {"cancelled", true}, {"message", "已取消转换。"}};
+  if (cancelled && !progress_) return {{"type", "error"}, {"cancelled", true}, {"message", conversion_messages::kCancelled}};
   if (cancelled) {
     const std::uint64_t counted = count_images(progress_->folder, format_).value_or(progress_->completed);
     return {{"type", "error"},
@@ -82,8 +83,8 @@ Json RecordMemory::final_payload(bool cancelled) const {
             {"output", progress_->folder}};
   }
   if (held_) return *held_;
-  if (kind_ == contract::kCompress) return {{"type", "error"}, {"message", "PDF 压缩意外中断，请重试。"}};
-  return {{"type", "error"}, {"message", "转换组件意外停止。已完成的图片保留在输出目录。"}};
+  if (kind_ == contract::kCompress) return {{"type", "error"}, {"message", conversion_messages::kCompressionBroken}};
+  return {{"type", "error"}, {"message", conversion_messages::kConverterStopped}};
 }
 
 }  // namespace vexa_pdf_reader
