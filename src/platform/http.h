@@ -23,7 +23,7 @@ struct ReleaseFeed {
   std::string host;
   std::uint16_t port = 443;
   std::string repository;  // two path segments, "owner/name"
-  std::filesystem::path certificate_authority;  // empty: the system's trust store
+  std::filesystem::path certificate_authority{};  // empty: the system's trust store
 };
 
 // An answered request whose body has not been read yet. Owns the transfer; the

@@ -16,7 +16,7 @@ struct SheetPrinter::Job {
   Done done;
   GtkPrintOperation* operation = gtk_print_operation_new();
   // A sheet that could not be drawn ends the print with this.
-  std::optional<std::string> failure;
+  std::optional<std::string> failure{};
   bool ended = false;
   bool run_returned = false;
 

@@ -92,7 +92,7 @@ struct PendingLaunch {
   int fd = -1;
   guint watch = 0;
   guint timeout = 0;
-  std::string bytes;
+  std::string bytes{};
 };
 
 struct InstanceGuard::Receiver {
