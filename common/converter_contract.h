@@ -28,9 +28,7 @@ inline constexpr const char* kCompress = "compress";
 
 // The key of the stage id, which a Word or compression request carries and
 // which names its partial file: Word's has a name of its own.
-constexpr const char* stage_id_key(std::string_view kind) {
-  return kind == kWord ? "word_stage_id" : "stage_id";
-}
+constexpr const char* stage_id_key(std::string_view kind) { return kind == kWord ? "word_stage_id" : "stage_id"; }
 
 // `output` with its last component replaced by ".vexa-{stage id}.partial".
 std::filesystem::path partial_path_for(std::string_view output, std::string_view stage_id);

@@ -14,12 +14,12 @@ TEST(StrictJson, NotesEveryKeyAnObjectHoldsTwiceUnderItsTopLevelKey) {
       {R"({"a":1,"b":2})", {}},
       {R"({"a":1,"a":2})", {{"a", "a"}}},
       {R"({"a":1,"b":{"c":1,"c":2}})", {{"b", "c"}}},
-      {R"({"a":{"k":1},"b":{"k":2}})", {}},               // one key in two objects
+      {R"({"a":{"k":1},"b":{"k":2}})", {}},  // one key in two objects
       {R"({"a":[{"k":1},{"k":1}]})", {}},
       {R"({"a":[{"k":1,"k":1}]})", {{"a", "k"}}},
       {R"({"a":{"x":1},"a":{"x":2}})", {{"a", "a"}}},
       {R"({"a":{"x":{"y":1,"y":2}},"b":{"z":1,"z":2}})", {{"a", "y"}, {"b", "z"}}},
-      {R"([{"k":1,"k":2}])", {{"", "k"}}},                // no top-level object
+      {R"([{"k":1,"k":2}])", {{"", "k"}}},  // no top-level object
   };
   for (const Case& c : cases) {
     const StrictJson parsed = parse_strict_json(c.text);

@@ -52,9 +52,7 @@ bool as_unsigned32(const Json& value, std::uint32_t& out) {
 Args::Args(std::string command, Json object, std::set<std::string> repeated_keys)
     : command_(std::move(command)), object_(std::move(object)), repeated_keys_(std::move(repeated_keys)) {}
 
-void Args::refuse(const std::string& key) const {
-  throw ArgumentError(messages::argument_invalid(command_, key));
-}
+void Args::refuse(const std::string& key) const { throw ArgumentError(messages::argument_invalid(command_, key)); }
 
 const Json& Args::present(const std::string& key) const {
   auto found = object_.find(key);

@@ -15,8 +15,8 @@
 
 #include "core/app_state.h"
 #include "core/command_bridge.h"
-#include "main/convert_request.h"
 #include "core/shell.h"
+#include "main/convert_request.h"
 #include "platform/process.h"
 
 namespace vexa_pdf_reader {

@@ -14,9 +14,7 @@ inline constexpr const char* kConversionRunning = "已有转换正在进行，�
 inline constexpr const char* kDocumentUnknown = "请重新选择 PDF 文件。";
 inline constexpr const char* kKindUnsupported = "不支持的转换类型。";
 inline constexpr const char* kConverterMissing = "转换组件缺失，请重新安装软件。";
-inline std::string converter_not_started(std::string_view reason) {
-  return "无法启动转换组件：" + std::string(reason);
-}
+inline std::string converter_not_started(std::string_view reason) { return "无法启动转换组件：" + std::string(reason); }
 
 // Opening what a conversion produced.
 inline constexpr const char* kNotProducedHere = "只能打开本次转换产生的文件。";

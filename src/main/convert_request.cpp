@@ -50,9 +50,14 @@ Json converter_request(const ConvertRequest& request, const std::string& path,
                        const std::optional<std::string>& stage_id) {
   namespace contract = vexa::converter_contract;
   Json line = {
-      {contract::kId, request.id},         {contract::kKind, request.kind},   {contract::kOutput, request.output},
-      {contract::kFormat, request.format}, {contract::kDpi, request.dpi},     {contract::kPages, request.pages},
-      {contract::kPassword, request.password}, {contract::kPath, path},
+      {contract::kId, request.id},
+      {contract::kKind, request.kind},
+      {contract::kOutput, request.output},
+      {contract::kFormat, request.format},
+      {contract::kDpi, request.dpi},
+      {contract::kPages, request.pages},
+      {contract::kPassword, request.password},
+      {contract::kPath, path},
   };
   if (request.compression) line[contract::kCompression] = *request.compression;
   if (stage_id) line[contract::stage_id_key(request.kind)] = *stage_id;

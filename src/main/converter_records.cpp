@@ -73,7 +73,9 @@ bool RecordMemory::note(const Json& record) {
 
 Json RecordMemory::final_payload(bool cancelled) const {
   if (held_ && type_of(*held_) == "done") return *held_;
-  if (cancelled && !progress_) return {{"type", "error"}, {"cancelled", true}, {"message", conversion_messages::kCancelled}};
+  if (cancelled && !progress_) {
+    return {{"type", "error"}, {"cancelled", true}, {"message", conversion_messages::kCancelled}};
+  }
   if (cancelled) {
     const std::uint64_t counted = count_images(progress_->folder, format_).value_or(progress_->completed);
     return {{"type", "error"},

@@ -46,7 +46,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read_pdf_chunk(AppState& s
   const auto capped = static_cast<std::size_t>(std::min<std::uint64_t>(length, kMaxChunkBytes));
   auto bytes = platform::read_range(*path, offset, capped);
   if (!bytes) {
-    if (bytes.error().kind == platform::ReadFailure::Open) return std::unexpected(std::string(messages::kFileUnreadable));
+    if (bytes.error().kind == platform::ReadFailure::Open) {
+      return std::unexpected(std::string(messages::kFileUnreadable));
+    }
     return std::unexpected(bytes.error().text);
   }
   return std::move(*bytes);

@@ -9,8 +9,8 @@ std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
   const unsigned char lead = byte(at);
   if (lead < 0x80) return 1;
   std::size_t length = 0;
-  unsigned char low = 0x80;  // bounds of the second byte, which exclude
-  unsigned char high = 0xBF; // overlong forms, surrogates and > U+10FFFF
+  unsigned char low = 0x80;   // bounds of the second byte, which exclude
+  unsigned char high = 0xBF;  // overlong forms, surrogates and > U+10FFFF
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {

@@ -59,31 +59,33 @@ struct MainWindow::Impl {
 
   explicit Impl(const CommandBridge& commands) : commands(commands) { add_window_operations(); }
 
+  void add_window_operation(std::string name, OptionsOperation operation) {
+    window_operations.add_body_handler(std::move(name), with_options(std::move(operation)));
+  }
+
   void add_window_operations() {
-    window_operations.add_body_handler("ready", with_options([this](const nlohmann::json&, Respond respond) {
+    add_window_operation("ready", [this](const nlohmann::json&, Respond respond) {
       page_listening = true;
       respond(Reply::ok());
-    }));
-    window_operations.add_body_handler("set_title", with_options([this](const nlohmann::json& options, Respond respond) {
+    });
+    add_window_operation("set_title", [this](const nlohmann::json& options, Respond respond) {
       if (auto title = options.find("title"); title != options.end() && title->is_string() && window) {
         gtk_window_set_title(GTK_WINDOW(window), title->get<std::string>().c_str());
       }
       respond(Reply::ok());
-    }));
-    window_operations.add_body_handler("close_ready", with_options([this](const nlohmann::json&, Respond respond) {
+    });
+    add_window_operation("close_ready", [this](const nlohmann::json&, Respond respond) {
       respond(Reply::ok());
       if (close_requested) close_now();
-    }));
-    window_operations.add_body_handler("open_dialog", with_options([this](const nlohmann::json& options, Respond respond) {
-      run_open_dialog(GTK_WINDOW(window), options, [respond](nlohmann::ordered_json result) {
-        respond(Reply::ok(std::move(result)));
-      });
-    }));
-    window_operations.add_body_handler("save_dialog", with_options([this](const nlohmann::json& options, Respond respond) {
-      run_save_dialog(GTK_WINDOW(window), options, [respond](nlohmann::ordered_json result) {
-        respond(Reply::ok(std::move(result)));
-      });
-    }));
+    });
+    add_window_operation("open_dialog", [this](const nlohmann::json& options, Respond respond) {
+      run_open_dialog(GTK_WINDOW(window), options,
+                      [respond](nlohmann::ordered_json result) { respond(Reply::ok(std::move(result))); });
+    });
+    add_window_operation("save_dialog", [this](const nlohmann::json& options, Respond respond) {
+      run_save_dialog(GTK_WINDOW(window), options,
+                      [respond](nlohmann::ordered_json result) { respond(Reply::ok(std::move(result))); });
+    });
     // Answered once the print dialog has closed and the sheets are printed.
     window_operations.add_body_handler("print", [this](std::string body, Respond respond) {
       auto sheets = parse_print_request(body);

@@ -18,7 +18,8 @@ namespace {
 std::expected<std::string, std::string> read_manifest_file(const std::filesystem::path& path) {
   const platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.is_open()) return failure(messages::kManifestUnreadable);
-  return read_manifest([&file](std::span<std::uint8_t> room) -> long { return file.read_some(room.data(), room.size()); });
+  return read_manifest(
+      [&file](std::span<std::uint8_t> room) -> long { return file.read_some(room.data(), room.size()); });
 }
 
 }  // namespace
