@@ -11,7 +11,6 @@ inline constexpr unsigned kVersionMajor = VEXA_VERSION_MAJOR;
 inline constexpr unsigned kVersionMinor = VEXA_VERSION_MINOR;
 inline constexpr unsigned kVersionPatch = VEXA_VERSION_PATCH;
 inline constexpr const char* kIdentifier = "com.vexa.pdfreader";
-inline constexpr const char* kStartFailure = "无法启动VexaPDF阅读器";
 
 // Sent with every page response. The page reaches nothing but its own origin,
 // which also carries the command bridge.

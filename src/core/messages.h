@@ -8,6 +8,9 @@
 
 namespace vexa_pdf_reader::messages {
 
+// Printed when the program cannot start its window.
+inline constexpr const char* kStartFailure = "无法启动VexaPDF阅读器";
+
 // The command bridge's refusals.
 inline std::string unknown_command(std::string_view command) { return "未知命令 " + std::string(command); }
 inline std::string arguments_not_an_object(std::string_view command) {

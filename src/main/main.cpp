@@ -8,6 +8,7 @@
 #include "core/app_state.h"
 #include "core/command_bridge.h"
 #include "core/identity.h"
+#include "core/messages.h"
 #include "main/conversion_jobs.h"
 #include "main/host_commands.h"
 #include "main/pdf_paths.h"
@@ -25,7 +26,7 @@ namespace vexa_pdf_reader {
 namespace {
 
 int fail_to_start() {
-  std::fprintf(stderr, "%s\n", identity::kStartFailure);
+  std::fprintf(stderr, "%s\n", messages::kStartFailure);
   return 1;
 }
 
