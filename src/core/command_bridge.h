@@ -84,7 +84,8 @@ class CommandBridge {
   void add(std::string name, Handler handler);
   void add_body_handler(std::string name, BodyHandler handler);
   bool has(std::string_view name) const;
-  // `body` is the UTF-8 JSON text of the argument object (empty means {}).
+  // `body` is the UTF-8 JSON text of the argument object (empty means {}),
+  // or whatever a body handler takes.
   void dispatch(std::string_view name, std::string body, Respond respond) const;
 
  private:
