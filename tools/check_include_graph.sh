@@ -43,19 +43,18 @@ window_system_header() {
   [[ "$1" =~ ^(gtk|gdk|glib|gio|webkit2|libsoup|curl)(/|-|\.h$) ]]
 }
 
-# A quoted include of the converter names one of its own files (from the
-# including file's folder, src/ or tests/) or the shared folder.
+# A quoted include of the converter names the shared folder or one of its own
+# files: beside the including file, or below any folder of converter/ that
+# its build may search.
 converter_owns() {
-  local file="$1" path="$2" candidate resolved
+  local file="$1" path="$2" resolved
   if [[ "$path" == common/* ]]; then
     [ -f "$root/$path" ]
     return
   fi
-  for candidate in "$(dirname "$file")/$path" "$root/converter/src/$path" "$root/converter/tests/$path"; do
-    resolved="$(realpath -m "$candidate")"
-    if [[ "$resolved" == "$root/converter/"* ]] && [ -f "$resolved" ]; then return 0; fi
-  done
-  return 1
+  resolved="$(realpath -m "$(dirname "$file")/$path")"
+  if [[ "$resolved" == "$root/converter/"* ]] && [ -f "$resolved" ]; then return 0; fi
+  [[ "$path" != *..* ]] && [ -n "$(find "$root/converter" -type f -path "*/$path" -print -quit)" ]
 }
 
 check_file() {

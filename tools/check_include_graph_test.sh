@@ -25,7 +25,7 @@ put converter/src/request.hpp '#include <nlohmann/json.hpp>'
 put converter/src/request.cpp '#include "request.hpp"\n#include "common/strict_json.h"'
 put converter/src/word/layout.cpp '#include "word/layout.hpp"\n#include "../request.hpp"'
 put converter/src/word/layout.hpp '#include "request.hpp"'
-put converter/tests/request_test.cpp '#include "request.hpp"\n#include "support.hpp"'
+put converter/tests/request_test.cpp '#include "request.hpp"\n#include "support.hpp"\n#include "word/layout.hpp"'
 put converter/tests/support.hpp '#include <string>'
 
 failures=0
@@ -47,6 +47,7 @@ cases=(
   'common/bad.cpp|#include "converter/src/request.hpp"'
   'converter/src/bad.cpp|#include "core/command_bridge.h"'
   'converter/src/bad.hpp|#include "../../src/core/shell.h"'
+  'converter/src/word/bad.cpp|#include "shell.h"'
   'converter/tests/bad.cpp|#include "common/missing.h"'
   'src/main/bad.cpp|#include <gtk/gtk.h>'
   'src/update/bad.h|#include <curl/curl.h>'
