@@ -5,7 +5,8 @@
 //
 // useMarks(reader, remembered)
 //   reader: {
-//     doc                      the loaded document ({ name, size, pdf }), whose marks these are
+//     doc                      the loaded document record, not a reactive proxy of it
+//                              ({ name, size, pdf }), whose marks these are
 //     viewport()               the reader's viewport element
 //     surfaces()               the page surfaces of the main view, each with selectedPart(range)
 //     currentPage()            the reader's current page
@@ -24,8 +25,11 @@
 //   remembered: the view memory's { draft }, or nothing.
 //
 // Returns `marks`, `canUndo`, `draft`, `selection` and `otherVersion` as
-// computed values (they change through the operations only), the operations
-// below, and `remember()`: what the view memory keeps of the marks.
+// computed values (they change through the operations only); the operations
+// createMark(kind), updateDraft(label), saveDraft(), cancelDraft(),
+// editMark(mark), deleteMark(mark), undoMarkChange(), openMark(mark) and
+// dismissOtherVersion(); and remember(): what the view memory keeps of the
+// marks, { draft }.
 import { computed, nextTick, shallowRef } from 'vue'
 import { MarkStore } from './MarkStore.js'
 import { MARK_KINDS, savedLabel, withMarkSaved, withoutMark } from './markRules.js'
