@@ -1,12 +1,18 @@
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { closePdfDocument, openPdfDocument } from '../loading/documents.js'
 import { makePdf } from '../test-support/makePdf.js'
 import { mount } from '../test-support/mount.js'
+import { resizeViewport } from '../toolbar/test-support/viewportSize.js'
 import Reader from './Reader.vue'
 
 const opened = []
 const mounted = []
+// A window wide enough for the full toolbar: the layout list and the rotate
+// button sit in the bar itself, not in the compact view menu.
+const startSize = [window.innerWidth, window.innerHeight]
+beforeAll(() => resizeViewport(1280, 800))
+afterAll(() => resizeViewport(...startSize))
 afterEach(async () => {
   await Promise.all(mounted.splice(0).map((reader) => reader.unmount()))
   await Promise.all(opened.splice(0).map(closePdfDocument))
