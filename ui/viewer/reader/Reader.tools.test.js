@@ -213,6 +213,21 @@ describe('the side panel in the Reader', () => {
     expect(live.size).toBe(2)
   })
 
+  it('toggles the marks list from the status bar, whose switch row moves to the outline and back', async () => {
+    const reader = await mountReader(await openDocument(3))
+    const switchRow = () =>
+      [...reader.element.querySelectorAll('.panel-switch button')].map((button) => button.getAttribute('aria-pressed'))
+    await userEvent.click(find(reader, '.status-marks'))
+    expect(switchRow()).toEqual(['false', 'true'])
+    expect(find(reader, '.status-marks').getAttribute('aria-pressed')).toBe('true')
+    await userEvent.click(reader.element.querySelectorAll('.panel-switch button')[0])
+    expect(switchRow()).toEqual(['true', 'false'])
+    expect(find(reader, '[aria-label="目录 / 书签"]').getAttribute('aria-pressed')).toBe('true')
+    await userEvent.click(reader.element.querySelectorAll('.panel-switch button')[1])
+    await userEvent.click(find(reader, '.status-marks'))
+    expect(find(reader, '.page-panel')).toBeNull()
+  })
+
   it('reads the outline once when mounted; an entry goes to its page and leaves the way back', async () => {
     const doc = await openDocument(makeOutlinedPdf())
     const getOutline = vi.spyOn(doc.pdf, 'getOutline')
