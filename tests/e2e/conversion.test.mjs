@@ -13,13 +13,12 @@ import {
   answerDialogsFromTest, buildDir, closeWindowTool, corpusDir, dialogCalls, hostCall, launchWithDriver, makeUser,
   processesOf, queueDialogAnswer, readerBinary, recordingOpener, runTool, stopDisplay, waitFor,
 } from './rig.mjs'
+import { textOf } from './window.mjs'
 
 after(stopDisplay)
 
 const converterBinary = join(buildDir, 'converter', 'vexa-converter')
 const bodyText = (driver) => driver.executeScript('return document.body.innerText')
-const textOf = (driver, selector) =>
-  driver.executeScript('return document.querySelector(arguments[0])?.textContent.trim() ?? null', selector)
 const toast = (driver) => textOf(driver, '[role="alert"] .toast-text')
 const progressMessage = (driver) => textOf(driver, '.progress-message')
 const xpathText = (label) => (label.includes("'") ? `"${label}"` : `'${label}'`)

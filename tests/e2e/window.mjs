@@ -16,6 +16,17 @@ export function corpusCopy(user, corpusName, name) {
 
 export const pageText = (driver) => driver.executeScript('return document.body.innerText')
 
+// The trimmed text of the first element that matches, or null when there is none.
+export const textOf = (driver, selector) =>
+  driver.executeScript('return document.querySelector(arguments[0])?.textContent.trim() ?? null', selector)
+
+export const present = (driver, selector) =>
+  driver.executeScript('return document.querySelector(arguments[0]) !== null', selector)
+
+export async function waitText(driver, selector, text) {
+  await waitFor(async () => (await textOf(driver, selector)) === text, { what: `"${text}" in ${selector}` })
+}
+
 export function tabState(driver) {
   return driver.executeScript(`
     const tabs = [...document.querySelectorAll('[role="tab"]')];
@@ -125,7 +136,8 @@ function readerProcesses(user) {
   })
 }
 
-// The user's reader window as shown (GTK also keeps a hidden group leader).
+// The user's reader window as shown (GTK also keeps a hidden group leader),
+// with the id of its process.
 export async function readerWindow(user) {
   const pids = readerProcesses(user)
   const env = { ...process.env, DISPLAY: await ensureDisplay() }
@@ -133,7 +145,7 @@ export async function readerWindow(user) {
     if (window.className !== 'vexa-pdf-reader') continue
     if (!(await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) continue
     const pid = execFileSync('xprop', ['-id', window.id, '_NET_WM_PID'], { env, encoding: 'utf8' }).match(/= (\d+)/)?.[1]
-    if (pids.includes(pid)) return window
+    if (pids.includes(pid)) return { ...window, pid }
   }
   return null
 }
@@ -165,10 +177,11 @@ export async function coveringWindow() {
 
 // Ends the program the way a user does, by closing its window (the page
 // saves on the close request), and waits until the process has let go of
-// its single-instance lock.
+// its single-instance lock. Only this user's window is asked: tests that
+// share the display may show the same file under the same title.
 export async function closeReader(user, reader) {
-  const title = await nativeTitle(user)
-  if (title !== null) await runTool(closeWindowTool, [title], user)
+  const window = await readerWindow(user)
+  if (window !== null) await runTool(closeWindowTool, ['--pid', window.pid, window.title], user)
   const lock = join(user.env.XDG_RUNTIME_DIR, 'com.vexa.pdfreader-sim.lock')
   await waitFor(() => spawnSync('flock', ['-n', lock, 'true']).status === 0, { what: 'the program to end' })
   await reader.quit()
