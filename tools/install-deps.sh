@@ -10,6 +10,9 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libbrotli-dev
   libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libopenjp2-7-dev libharfbuzz-dev libfreetype-dev
   libjpeg-dev libpng-dev zlib1g-dev libisal-dev libqpdf-dev libzip-dev
+  # the installed layout and the Debian package: icons rendered from the SVG,
+  # the changelog read for the package and its metainfo
+  librsvg2-bin dpkg-dev
   # shown text in every script the corpus uses
   fonts-noto-core fonts-noto-cjk
   # tests: unit frameworks, a display, the browser engines and their drivers,
@@ -17,6 +20,8 @@ packages=(
   # with poppler-data's character maps)
   googletest libgtest-dev libssl-dev libx11-dev xvfb xauth x11-utils webkit2gtk-driver chromium
   poppler-utils poppler-data qpdf mupdf-tools util-linux libreoffice-writer-nogui
+  # tests: the package's checks, and the desktop integration it relies on
+  lintian desktop-file-utils appstream xdg-utils
 )
 
 missing=()
