@@ -113,11 +113,11 @@ std::expected<void, std::string> sign(const fs::path& key_path, const fs::path& 
 
   // The updater reads version, filename and sha256; the size is for people
   // and tools that look at a release before they download it.
-  const std::string payload = nlohmann::ordered_json{{"version", version},
-                                                     {"filename", installer.filename().string()},
-                                                     {"sha256", facts->sha256},
-                                                     {"size", facts->size}}
-                                  .dump();
+  const std::string payload = nlohmann::ordered_json{
+      {"version", version},
+      {"filename", installer.filename().string()},
+      {"sha256", facts->sha256},
+      {"size", facts->size}}.dump();
   std::array<unsigned char, crypto_sign_BYTES> signature{};
   crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(payload.data()),
                        payload.size(), key->secret_key.data());
