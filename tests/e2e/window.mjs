@@ -110,10 +110,11 @@ async function topLevelWindows() {
     .map(([, id, title = '', className = '']) => ({ id, title, className }))
 }
 
-// The processes of this user's reader: the display may be shared with other
-// tests' programs, which have windows of the same class.
-function readerProcesses(user) {
-  const binary = realpathSync(readerBinary)
+// The processes of this user's reader (or of another build of it): the
+// display may be shared with other tests' programs, which have windows of the
+// same class.
+function readerProcesses(user, binary) {
+  binary = realpathSync(binary)
   const marker = `XDG_RUNTIME_DIR=${user.env.XDG_RUNTIME_DIR}`
   return readdirSync('/proc').filter((pid) => {
     try {
@@ -125,21 +126,22 @@ function readerProcesses(user) {
   })
 }
 
-// The user's reader window as shown (GTK also keeps a hidden group leader).
-export async function readerWindow(user) {
-  const pids = readerProcesses(user)
+// The user's reader window as shown (GTK also keeps a hidden group leader),
+// with the id of its process.
+export async function readerWindow(user, binary = readerBinary) {
+  const pids = readerProcesses(user, binary)
   const env = { ...process.env, DISPLAY: await ensureDisplay() }
   for (const window of await topLevelWindows()) {
     if (window.className !== 'vexa-pdf-reader') continue
     if (!(await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) continue
     const pid = execFileSync('xprop', ['-id', window.id, '_NET_WM_PID'], { env, encoding: 'utf8' }).match(/= (\d+)/)?.[1]
-    if (pids.includes(pid)) return window
+    if (pids.includes(pid)) return { ...window, pid }
   }
   return null
 }
 
-export async function nativeTitle(user) {
-  return (await readerWindow(user))?.title ?? null
+export async function nativeTitle(user, binary = readerBinary) {
+  return (await readerWindow(user, binary))?.title ?? null
 }
 
 // Whether the user's reader window stands above the window of `otherId`.
