@@ -142,7 +142,15 @@ describe('a release installed from a folder', () => {
       return [...document.querySelectorAll('dialog.settings-dialog h3')].map((h) => h.textContent.trim())
         .find((text) => text.startsWith('软件更新'))`)
     assert.equal(heading, `软件更新 · V${nextVersion}`)
-    assert.deepEqual(processesOf(installed.program, user).length, 1)
+    assert.equal(processesOf(installed.program, user).length, 1)
+
+    // The installed entry is what the desktop now opens PDF files with.
+    assert.equal(await clickButton(updated.driver, '管理默认应用'), true)
+    await waitFor(async () => (await settingsFeedback(updated.driver)) === '已将VexaPDF阅读器设为 PDF 文件的默认应用。',
+      { what: 'the default app made' })
+    const env = { ...process.env, ...user.env }
+    assert.equal(execFileSync('xdg-mime', ['query', 'default', 'application/pdf'], { env, encoding: 'utf8' }).trim(),
+      'vexa-pdf-reader.desktop')
   })
 
   it('refuses a manifest signed by another key with the signature text and installs nothing', async (t) => {
