@@ -5,7 +5,7 @@
 // and removed without a trace.
 import assert from 'node:assert/strict'
 import { execFileSync, spawnSync } from 'node:child_process'
-import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
@@ -33,8 +33,11 @@ const packageFiles = [
 let deb
 const installedStatus = () =>
   spawnSync('dpkg-query', ['-W', '-f=${Status}', 'vexa-pdf-reader'], { encoding: 'utf8' }).stdout
-const apt = (...args) =>
-  execFileSync('apt-get', ['-y', '-q', ...args], { env: { ...process.env, DEBIAN_FRONTEND: 'noninteractive' }, encoding: 'utf8' })
+// Other apt runs on this machine are waited for.
+const apt = (...args) => execFileSync('apt-get', ['-y', '-q', '-o', 'DPkg::Lock::Timeout=600', ...args], {
+  env: { ...process.env, DEBIAN_FRONTEND: 'noninteractive' },
+  encoding: 'utf8',
+})
 
 before(async () => {
   checkReleaseKey()
@@ -92,9 +95,16 @@ describe('the Debian package', () => {
   })
 
   it('installs with apt, opens a corpus file in its window, takes a later launch\'s file, and leaves nothing when removed', async (t) => {
-    const before = systemFiles()
+    // Other programs may be installed on this machine meanwhile, so what is
+    // looked at afterwards is the package's own: the paths it holds, anything
+    // named after it, and the caches that its triggers refresh.
+    const packagePaths = execFileSync('dpkg-deb', ['-c', deb], { encoding: 'utf8' }).split('\n').filter(Boolean)
+      .map((line) => line.split(/\s+/)[5].replace(/^\./, '').replace(/\/$/, '') || '/')
+    const existedBefore = packagePaths.filter((path) => existsSync(path))
+    assert.deepEqual(namedAfterThePackage(), [])
     apt('install', deb)
     assert.equal(installedStatus(), 'install ok installed')
+    assert.ok(namedAfterThePackage().includes('/var/lib/dpkg/info/vexa-pdf-reader.list'))
     // The triggers of desktop-file-utils and hicolor-icon-theme refreshed the
     // menu's MIME cache and the icon cache.
     assert.match(readFileSync('/usr/share/applications/mimeinfo.cache', 'utf8'), /^application\/pdf=.*vexa-pdf-reader\.desktop/m)
@@ -126,16 +136,17 @@ describe('the Debian package', () => {
 
     apt('remove', 'vexa-pdf-reader')
     assert.equal(installedStatus(), '')
-    assert.deepEqual(difference(systemFiles(), before), { added: [], removed: [] })
+    assert.deepEqual(packagePaths.filter((path) => existsSync(path)), existedBefore)
+    assert.deepEqual(namedAfterThePackage(), [])
     assert.doesNotMatch(readFileSync('/usr/share/applications/mimeinfo.cache', 'utf8'), /vexa-pdf-reader/)
     assert.ok(!readFileSync('/usr/share/icons/hicolor/icon-theme.cache').includes('vexa-pdf-reader'))
   })
 })
 
-// Every path under the folders a package could touch. Python's byte-code
-// caches come and go with whatever runs, and are no package's files.
-function systemFiles() {
-  const paths = new Set()
+// Every path whose name carries the package's name, under the folders a
+// package could write to. Python's byte-code caches are no package's files.
+function namedAfterThePackage() {
+  const found = []
   const walk = (folder) => {
     let entries
     try {
@@ -146,19 +157,12 @@ function systemFiles() {
     for (const entry of entries) {
       if (entry.name === '__pycache__') continue
       const path = join(folder, entry.name)
-      paths.add(path)
+      if (/^(vexa[-_]|com\.vexa\.)/.test(entry.name)) found.push(path)
       if (entry.isDirectory()) walk(path)
     }
   }
-  for (const root of ['/usr', '/etc', '/opt', '/var/lib/dpkg/info']) walk(root)
-  return paths
-}
-
-function difference(now, then) {
-  return {
-    added: [...now].filter((path) => !then.has(path)).sort(),
-    removed: [...then].filter((path) => !now.has(path)).sort(),
-  }
+  for (const root of ['/usr', '/etc', '/opt', '/var/lib/dpkg', '/var/cache/apt/archives']) walk(root)
+  return found.sort()
 }
 
 // PPM and PGM images as their tools write them: width, height, channels and
