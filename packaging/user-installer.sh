@@ -86,22 +86,28 @@ missing=$(ldd "$staged/lib/vexa-pdf-reader/vexa-pdf-reader" "$staged/lib/vexa-pd
   sed -n 's/^[[:space:]]*\([^[:space:]]*\) => not found$/\1/p' | sort -u | tr '\n' ' ')
 [ -z "$missing" ] || fail "these system libraries are missing: $missing(install the vexa-pdf-reader package's dependencies)"
 
-if [ "$update" -eq 1 ]; then
-  # The running reader holds its single-instance lock until it has ended; a
-  # reader started before that would hand itself over to the ending one.
-  case "${XDG_RUNTIME_DIR:-}" in
-    /*) instance_folder=$XDG_RUNTIME_DIR ;;
-    *) instance_folder=$temp/com.vexa.pdfreader-$(id -u) ;;
-  esac
-  lock=$instance_folder/com.vexa.pdfreader-sim.lock
-  if [ -e "$lock" ]; then
-    say "Waiting for the reader to close..."
-    flock -w 60 "$lock" true || say "The reader is still running; it keeps its version until it is started again."
-  fi
+# A running reader holds its single-instance lock (in the folder it chooses
+# the same way) until it has ended.
+case "${XDG_RUNTIME_DIR:-}" in
+  /*) instance_folder=$XDG_RUNTIME_DIR ;;
+  *) instance_folder=$temp/com.vexa.pdfreader-$(id -u) ;;
+esac
+lock=$instance_folder/com.vexa.pdfreader-sim.lock
+reader_running() {
+  [ -e "$lock" ] && ! flock -n "$lock" true
+}
+
+# A reader started while the one that started this is still ending would
+# hand itself over to it.
+if [ "$update" -eq 1 ] && reader_running; then
+  say "Waiting for the reader to close..."
+  flock -w 60 "$lock" true || say "The reader is still running; it keeps its version until it is started again."
 fi
 
-# The running program's files stay intact until the new folder takes their
-# place in one rename.
+# The new folder takes the old one's place in one rename. A reader still
+# running from the old folder keeps it (under its new name, which the reader
+# follows) and with it its converter, until a later install finds no reader
+# running.
 previous=''
 if [ -e "$program_home" ] || [ -L "$program_home" ]; then
   previous=$program_parent/.vexa-pdf-reader.old.$$
@@ -111,7 +117,9 @@ if ! mv "$staged/lib/vexa-pdf-reader" "$program_home"; then
   [ -z "$previous" ] || mv "$previous" "$program_home"
   fail "cannot write $program_home"
 fi
-[ -z "$previous" ] || rm -rf "$previous"
+if ! reader_running; then
+  rm -rf "$program_parent"/.vexa-pdf-reader.old.*
+fi
 
 # Shared files: a new file beside each, then renamed over the old one.
 put() { # source, folder, name

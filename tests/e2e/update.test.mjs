@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict'
 import { execFileSync, spawn } from 'node:child_process'
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs'
-import { join } from 'node:path'
+import { dirname, join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
 import {
   answerDialogsFromTest, buildDir, closeWindowTool, ensureDisplay, hostCall, launchDirect, launchWithDriver, makeUser,
@@ -248,6 +248,25 @@ describe('the installer as the updater starts it', () => {
     const spoken = await (await runInstaller(user, release.installer, [])).ended
     assert.equal(spoken.code, 0)
     assert.match(spoken.stdout, new RegExp(`Vexa PDF Reader ${nextVersion} is installed in `))
+  })
+
+  it('leaves a reader that runs from the old installation its converter until a later install finds it closed', async (t) => {
+    const { user, home, installed } = releaseUser(t)
+    const install = async () => assert.equal((await (await runInstaller(user, release.installer, ['/P'])).ended).code, 0)
+    await install()
+    const running = await launchDirect(user, [], { binary: installed.program })
+    const window = await waitFor(() => readerWindow(user, installed.program), { what: 'the installed reader' })
+
+    await install()
+    const runningFrom = dirname(readlinkSync(`/proc/${window.pid}/exe`))
+    assert.match(runningFrom, /\/\.vexa-pdf-reader\.old\.\d+$/)
+    assert.equal(existsSync(join(runningFrom, 'converter', 'vexa-converter')), true)
+    assert.equal(existsSync(installed.converter), true)
+
+    await runTool(closeWindowTool, ['--pid', window.pid, window.title], user)
+    assert.equal(await running.exited, 0)
+    await install()
+    assert.deepEqual(readdirSync(join(home, '.local', 'lib')), ['vexa-pdf-reader'])
   })
 
   it('refuses to run when its contents are damaged or an argument is unknown, and touches nothing', async (t) => {
