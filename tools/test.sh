@@ -11,8 +11,18 @@ logs="$build/test-logs"
 
 # The program checks its release feed shortly after it starts; the test build
 # names a feed on this machine so that test runs never ask the public one.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_BUILD_TESTS=ON -DVEXA_TEST_AUTOMATION=ON \
-  -DVEXA_UPDATE_FEED_HOST=localhost >/dev/null || exit 1
+configure() {
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_BUILD_TESTS=ON -DVEXA_TEST_AUTOMATION=ON \
+    -DVEXA_UPDATE_FEED_HOST=localhost "$@" >/dev/null
+}
+configure || exit 1
+# The test build accepts releases signed with a throwaway key, made here the
+# first time and kept in the build folder, never in the repository; the
+# release tests sign with it.
+key="$build/release-test.key"
+cmake --build "$build" -j"$(nproc)" --target release_manifest >/dev/null || exit 1
+[ -f "$key" ] || "$build/tools/release_manifest" new-key "$key" || exit 1
+configure -DVEXA_UPDATE_PUBLIC_KEY="$("$build/tools/release_manifest" public-key "$key")" || exit 1
 cmake --build "$build" -j"$(nproc)" || exit 1
 mkdir -p "$logs"
 

@@ -121,10 +121,11 @@ async function topLevelWindows() {
     .map(([, id, title = '', className = '']) => ({ id, title, className }))
 }
 
-// The processes of this user's reader: the display may be shared with other
-// tests' programs, which have windows of the same class.
-function readerProcesses(user) {
-  const binary = realpathSync(readerBinary)
+// The processes of this user's reader (or of another build of it): the
+// display may be shared with other tests' programs, which have windows of the
+// same class.
+function readerProcesses(user, binary) {
+  binary = realpathSync(binary)
   const marker = `XDG_RUNTIME_DIR=${user.env.XDG_RUNTIME_DIR}`
   return readdirSync('/proc').filter((pid) => {
     try {
@@ -138,8 +139,8 @@ function readerProcesses(user) {
 
 // The user's reader window as shown (GTK also keeps a hidden group leader),
 // with the id of its process.
-export async function readerWindow(user) {
-  const pids = readerProcesses(user)
+export async function readerWindow(user, binary = readerBinary) {
+  const pids = readerProcesses(user, binary)
   const env = { ...process.env, DISPLAY: await ensureDisplay() }
   for (const window of await topLevelWindows()) {
     if (window.className !== 'vexa-pdf-reader') continue
@@ -150,8 +151,8 @@ export async function readerWindow(user) {
   return null
 }
 
-export async function nativeTitle(user) {
-  return (await readerWindow(user))?.title ?? null
+export async function nativeTitle(user, binary = readerBinary) {
+  return (await readerWindow(user, binary))?.title ?? null
 }
 
 // Whether the user's reader window stands above the window of `otherId`.
