@@ -48,6 +48,8 @@ WORD_SET = [
 # order, row by row, is what its -layout mode gives.
 READ_ACROSS = {"tables-fpdf-01.pdf"}
 REFUSED = ("encrypted-", "signed-", "forms-signed", "forms-xfa-signed")
+# Compressed once more as a copy cut before its trailer, which qpdf cannot read.
+DAMAGED_CASE = "jpx-photo-01.pdf"
 # The first of the measured cores; main() sets it from --first-core.
 first_core = 0
 
@@ -175,17 +177,40 @@ def corpus_files(args):
     return sorted(p for p in Path(args.corpus).glob("*.pdf"))
 
 
+def cut_before_trailer(pdf, folder):
+    """A copy of `pdf` cut before its cross-reference table and trailer: qpdf cannot read it, MuPDF repairs it."""
+    data = pdf.read_bytes()
+    cut = min(at for at in (data.rfind(b"\nxref"), data.rfind(b"\ntrailer"), data.rfind(b"startxref")) if at >= 0)
+    damaged = Path(folder) / f"cut-{pdf.name}"
+    damaged.write_bytes(data[:cut])
+    return damaged
+
+
+def words_kept(reference, produced):
+    """The share of the reference's words (pdftotext) that the copy still holds as often, in any order."""
+    words = word_recall.words(word_recall.pdf_text(str(reference)))
+    if not words:
+        return float("nan")
+    return word_recall.bag_overlap(words, word_recall.words(word_recall.pdf_text(str(produced)))) / len(words)
+
+
+def compression_cases(args):
+    """(file, the file whose words count) of the corpus, and a damaged copy of the JPEG 2000 photo."""
+    cases = [(pdf, pdf) for pdf in corpus_files(args) if not pdf.name.startswith(REFUSED)]
+    photo = Path(args.corpus) / DAMAGED_CASE
+    return cases + [(cut_before_trailer(photo, args.scratch), photo)]
+
+
 def bench_compress(args, cores):
-    print(f"\n## Compression, {cores} cores (bytes; seconds)")
+    print(f"\n## Compression, {cores} cores (bytes; seconds; words: share of pdftotext's words the balanced copy keeps)")
     print(f"{'file':40} {'original':>10} | {'lossless':>10} {'qpdf -9':>10} {'ratio':>6} {'s':>5} {'qpdf s':>6} | "
-          f"{'balanced':>10} {'gs ebook':>10} {'ratio':>6} {'s':>5} {'gs s':>6}")
+          f"{'balanced':>10} {'gs ebook':>10} {'ratio':>6} {'s':>5} {'gs s':>6} {'words':>6} {'gs':>6}")
     sums = [0, 0, 0, 0, 0, 0, 0, 0]
     worst = 0.0
-    for pdf in corpus_files(args):
-        if pdf.name.startswith(REFUSED):
-            continue
+    for pdf, reference in compression_cases(args):
         original = pdf.stat().st_size
         row = {}
+        kept = float("nan")
         for method in ("lossless", "balanced"):
             out = Path(args.scratch) / f"ours-{method}.pdf"
             request = {"id": "b", "kind": "compress", "output": str(out), "compression": method, "path": str(pdf),
@@ -195,6 +220,8 @@ def bench_compress(args, cores):
                 row[method] = None
                 continue
             row[method] = (seconds, final["outputBytes"])
+            if method == "balanced":
+                kept = words_kept(reference, out if out.exists() else pdf)
             out.unlink(missing_ok=True)
         q_out = Path(args.scratch) / "qpdf.pdf"
         q_seconds, _ = timed([["qpdf", "--object-streams=generate", "--recompress-flate", "--compression-level=9",
@@ -205,6 +232,7 @@ def bench_compress(args, cores):
         g_seconds, _ = timed([["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
                                "-dPDFSETTINGS=/ebook", f"-sOutputFile={g_out}", str(pdf)]], cores, timeout=600)
         g_bytes = g_out.stat().st_size if g_out.exists() else 0
+        g_kept = words_kept(reference, g_out) if g_bytes else float("nan")
         g_out.unlink(missing_ok=True)
         if not row.get("lossless") or not row.get("balanced"):
             print(f"{pdf.name[:40]:40} {original:10} | refused or failed: "
@@ -218,7 +246,8 @@ def bench_compress(args, cores):
         worst = max(worst, lb / q_bytes)
         sums = [a + b for a, b in zip(sums, [lb, q_bytes, ls, q_seconds or 0, bb, g_bytes, bs, g_seconds or 0])]
         print(f"{pdf.name[:40]:40} {original:10} | {lb:10} {q_bytes:10} {lb / q_bytes:6.3f} {ls:5.2f} "
-              f"{(q_seconds or 0):6.2f} | {bb:10} {g_bytes:10} {bb / g_bytes:6.3f} {bs:5.2f} {(g_seconds or 0):6.2f}")
+              f"{(q_seconds or 0):6.2f} | {bb:10} {g_bytes:10} {bb / g_bytes:6.3f} {bs:5.2f} {(g_seconds or 0):6.2f} "
+              f"{kept:6.3f} {g_kept:6.3f}")
     print(f"totals: lossless {sums[0]} vs qpdf {sums[1]} → {sums[0] / sums[1]:.3f}× (largest single ratio {worst:.3f}); "
           f"time {sums[2]:.1f} s vs {sums[3]:.1f} s")
     print(f"        balanced {sums[4]} vs gs /ebook {sums[5]} → {sums[4] / sums[5]:.3f}×; time {sums[6]:.1f} s vs "
