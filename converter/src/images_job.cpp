@@ -45,9 +45,6 @@ void keep_freed_memory() {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }
 
-// JPEG is chosen for small files; 85 keeps small text readable.
-constexpr int kJpegQuality = 85;
-
 double stream_length(fz_context* ctx, pdf_obj* stream) {
   return static_cast<double>(pdf_dict_get_int(ctx, stream, PDF_NAME(Length)));
 }
@@ -150,7 +147,7 @@ std::string render_page_image(const mu::Document& document, std::size_t page_num
   // than encoding three samples where one says the same.
   RasterView raster = mu::neutral_folded_raster(ctx, raw);
   return options.format == ImageFormat::Png ? encode_png(raster, options.dpi)
-                                            : encode_jpeg(raster, options.dpi, kJpegQuality);
+                                            : encode_page_jpeg(raster, options.dpi);
 }
 
 double page_weight(const mu::Document& document, std::size_t page_number) {

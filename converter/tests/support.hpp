@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the converter tests: corpus files, scratch folders and
 // running the real executable the way the reader does.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ void expect_single_final_record(const Run& run);
 std::string capture(const std::string& command);
 
 std::vector<std::string> list_dir(const std::string& path);
+
+struct DecodedJpeg {
+  int width = 0, height = 0, components = 0;
+  std::vector<std::uint8_t> pixels;  // rows packed, components interleaved
+};
+DecodedJpeg decode_jpeg(const std::string& bytes);
 std::string read_file(const std::string& path);
 
 }  // namespace vexa::test
