@@ -108,13 +108,27 @@ def best(repeat, run):
     return min(results, key=lambda r: r[0] if r[0] is not None else float("inf"))
 
 
+def ink_errors(args, png_folder, jpg_folder):
+    """Each page's JPG against its PNG (vexa-ink-error beside the converter): the mean error of the grey levels
+    in the 8 × 8 blocks that hold ink."""
+    tool = Path(args.converter).parent / "vexa-ink-error"
+    errors = []
+    for png in sorted(Path(png_folder).rglob("*.png")):
+        jpg = Path(jpg_folder) / png.parent.name / (png.stem + ".jpg")
+        out = subprocess.run([str(tool), str(png), str(jpg)], capture_output=True, text=True, check=True).stdout
+        errors.append(float(out))
+    return errors
+
+
 def bench_images(args, cores):
     print(f"\n## Images, {cores} cores (pages/s; output MB; ratio = ours / peer)")
     print(f"{'file':32} {'fmt':4} {'dpi':>4} {'ours p/s':>9} {'MB':>6} | {'pdftoppm':>9} {'MB':>6} {'×':>6} | "
           f"{'mutool':>9} {'MB':>6} {'×':>6}")
     totals = {}
+    jpg_against_png = []
     for name, pages in IMAGE_SET:
         pdf = str(Path(args.corpus) / name)
+        kept = {}
         for fmt in ("png", "jpg"):
             for dpi in (150, 300):
                 def ours():
@@ -123,9 +137,7 @@ def bench_images(args, cores):
                                "pages": f"1-{pages}", "password": "", "path": pdf}
                     seconds, final = converter(args, request, cores)
                     assert final.get("type") == "done", final
-                    size = folder_bytes(out)
-                    shutil.rmtree(out)
-                    return seconds, size
+                    return seconds, folder_bytes(out), out
 
                 def poppler():
                     out = tempfile.mkdtemp(dir=args.scratch)
@@ -146,7 +158,12 @@ def bench_images(args, cores):
                     shutil.rmtree(out)
                     return seconds, size
 
-                o = best(args.repeat, ours)
+                runs = [ours() for _ in range(args.repeat)]
+                o = min(runs, key=lambda r: r[0])
+                for run in runs:
+                    if run is not o:
+                        shutil.rmtree(run[2])
+                kept[(fmt, dpi)] = o
                 p = best(args.repeat, poppler)
                 # mutool 1.21 has no JPEG writer.
                 m = best(args.repeat, mupdf) if fmt == "png" else (None, 0)
@@ -164,6 +181,11 @@ def bench_images(args, cores):
                 mutool = (f"{rate(m[0]):9.1f} {m[1] / 1e6:6.2f} {m[0] / o[0]:6.2f}" if m[0] else f"{'-':>9} {'-':>6} {'-':>6}")
                 print(f"{name[:32]:32} {fmt:4} {dpi:4} {rate(o[0]):9.1f} {o[1] / 1e6:6.2f} | {rate(p[0]):9.1f} "
                       f"{p[1] / 1e6:6.2f} {p[0] / o[0]:6.2f} | {mutool}")
+        for dpi in (150, 300):
+            png, jpg = kept[("png", dpi)], kept[("jpg", dpi)]
+            jpg_against_png.append((name, dpi, png[1], jpg[1], ink_errors(args, png[2], jpg[2])))
+            shutil.rmtree(png[2])
+            shutil.rmtree(jpg[2])
     print("totals:")
     for (fmt, dpi), t in sorted(totals.items()):
         line = (f"  {fmt} {dpi} dpi: ours {t[0] / t[1]:.1f} p/s, pdftoppm {t[0] / t[3]:.1f} p/s → {t[3] / t[1]:.2f}× faster, "
@@ -171,6 +193,12 @@ def bench_images(args, cores):
         if t[5]:
             line += f"; mutool draw {t[0] / t[5]:.1f} p/s → {t[5] / t[1]:.2f}× faster, bytes {t[2] / t[6]:.2f}× mutool's"
         print(line)
+    print("\nOur JPG against our PNG (ink error: mean absolute error of the grey levels in the 8 × 8 blocks that hold "
+          "ink, per page; the tests hold every page they check below 10)")
+    print(f"{'file':32} {'dpi':>4} {'PNG MB':>7} {'JPG MB':>7} {'JPG/PNG':>7} {'error mean':>10} {'max':>6}")
+    for name, dpi, png_bytes, jpg_bytes, errors in jpg_against_png:
+        print(f"{name[:32]:32} {dpi:4} {png_bytes / 1e6:7.2f} {jpg_bytes / 1e6:7.2f} {jpg_bytes / png_bytes:7.2f} "
+              f"{sum(errors) / len(errors):10.2f} {max(errors):6.2f}")
 
 
 def corpus_files(args):

@@ -1,11 +1,10 @@
 #include "encode.hpp"
 
-#include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "image_error.hpp"
 #include "mupdf.hpp"
 #include "support.hpp"
 
@@ -80,43 +79,6 @@ void draw(Drawn& drawn, const std::string& pdf, int page_number, float dpi) {
   });
   drawn.pixmap = std::make_unique<mu::Pixmap>(ctx, raw);
   drawn.raster = mu::neutral_folded_raster(ctx, raw);
-}
-
-int luma(const std::uint8_t* pixel, int components) {
-  if (components == 1) return pixel[0];
-  return (299 * pixel[0] + 587 * pixel[1] + 114 * pixel[2] + 500) / 1000;
-}
-
-// The mean absolute error of the grey levels (the luminance, in colour)
-// over the 8 × 8 blocks that are not one plain colour: paper, which JPEG
-// keeps exact, would otherwise water the error down by the share of the
-// page it covers. Colour detail is left to the luminance, as JPEG's own
-// halving of it assumes the eye does.
-double ink_error(const RasterView& page, const test::DecodedJpeg& decoded) {
-  EXPECT_EQ(decoded.width, page.width);
-  EXPECT_EQ(decoded.height, page.height);
-  EXPECT_EQ(decoded.components, page.components);
-  const int n = page.components;
-  double sum = 0;
-  std::size_t count = 0;
-  for (int top = 0; top < page.height; top += 8)
-    for (int left = 0; left < page.width; left += 8) {
-      const int bottom = std::min(page.height, top + 8), right = std::min(page.width, left + 8);
-      const std::uint8_t* corner = page.samples + top * page.stride + left * n;
-      bool plain = true;
-      for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-          for (int c = 0; c < n; ++c) plain &= page.samples[y * page.stride + x * n + c] == corner[c];
-      if (plain) continue;
-      for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-          const std::uint8_t* was = page.samples + y * page.stride + x * n;
-          const std::uint8_t* is = decoded.pixels.data() + (static_cast<std::size_t>(y) * page.width + x) * n;
-          sum += std::abs(luma(was, n) - luma(is, n));
-          ++count;
-        }
-    }
-  return count ? sum / static_cast<double>(count) : 0;
 }
 
 // Ten grey levels on average around the ink: a JPEG of quality 20, whose

@@ -16,6 +16,7 @@
 #include <png.h>
 
 #include "encode.hpp"
+#include "image_error.hpp"
 #include "image_levels.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"

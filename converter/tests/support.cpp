@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 extern char** environ;
 
@@ -110,27 +109,6 @@ std::vector<std::string> list_dir(const std::string& path) {
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-DecodedJpeg decode_jpeg(const std::string& bytes) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr error;
-  cinfo.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  jpeg_read_header(&cinfo, TRUE);
-  jpeg_start_decompress(&cinfo);
-  DecodedJpeg out{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                  cinfo.output_components, {}};
-  const std::size_t row = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.components);
-  out.pixels.resize(row * static_cast<std::size_t>(out.height));
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW line = out.pixels.data() + cinfo.output_scanline * row;
-    jpeg_read_scanlines(&cinfo, &line, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return out;
 }
 
 }  // namespace vexa::test

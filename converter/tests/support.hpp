@@ -1,7 +1,6 @@
 #pragma once
 // Shared helpers of the converter tests: corpus files, scratch folders and
 // running the real executable the way the reader does.
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,11 +46,6 @@ std::string capture(const std::string& command);
 
 std::vector<std::string> list_dir(const std::string& path);
 
-struct DecodedJpeg {
-  int width = 0, height = 0, components = 0;
-  std::vector<std::uint8_t> pixels;  // rows packed, components interleaved
-};
-DecodedJpeg decode_jpeg(const std::string& bytes);
 std::string read_file(const std::string& path);
 
 }  // namespace vexa::test
