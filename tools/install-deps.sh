@@ -17,6 +17,8 @@ packages=(
   # with poppler-data's character maps)
   googletest libgtest-dev libssl-dev libx11-dev xvfb xauth x11-utils webkit2gtk-driver chromium
   poppler-utils poppler-data qpdf mupdf-tools util-linux libreoffice-writer-nogui
+  # the converter benchmark's compression peer
+  ghostscript
 )
 
 missing=()
