@@ -22,6 +22,8 @@ packages=(
   poppler-utils poppler-data qpdf mupdf-tools util-linux libreoffice-writer-nogui
   # tests: the package's checks, and the desktop integration it relies on
   lintian desktop-file-utils appstream xdg-utils
+  # the converter benchmark's compression peer
+  ghostscript
 )
 
 # A package whose triggers are still to run (while another dpkg run works
