@@ -17,6 +17,8 @@ packages=(
   # with poppler-data's character maps)
   googletest libgtest-dev libssl-dev libx11-dev xvfb xauth x11-utils webkit2gtk-driver chromium
   poppler-utils poppler-data qpdf mupdf-tools util-linux libreoffice-writer-nogui
+  # the search benchmark runs its page in WebKitGTK's MiniBrowser, which this ships
+  libwebkit2gtk-4.1-0
 )
 
 missing=()

@@ -29,12 +29,14 @@ export function httpHost(file, size, counter) {
   }
 }
 
-// `doc`: a loaded document record. Resolves once the Reader has mounted;
-// `reader()` is its instance.
+// `doc`: a loaded document record. `reader()` is the mounted Reader's
+// instance, `position()` the last reading position it reported.
 export function mountReader(doc) {
   let instance = null
-  createApp({ render: () => h(Reader, { doc, ref: (value) => { instance = value } }) }).mount(stage)
-  return { viewport: () => stage.querySelector('.pages-viewport'), reader: () => instance }
+  let position = { page: 1 }
+  const props = { doc, ref: (value) => { instance = value }, onPosition: (id, reported) => { position = reported } }
+  createApp({ render: () => h(Reader, props) }).mount(stage)
+  return { viewport: () => stage.querySelector('.pages-viewport'), reader: () => instance, position: () => position }
 }
 
 // `pdf`: a pdf.js document. `findController` gives the viewer pdf.js's own
