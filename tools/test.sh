@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds a test build (automation compiled in) and runs every test: the host's
-# and the converter's (CTest), the page's in a real Chromium (Vitest), and the
-# desktop program end to end in a real window under Xvfb (node:test).
+# Builds a test build (automation compiled in) and runs every test: the page's
+# lint (ESLint and Prettier), the host's and the converter's (CTest), the
+# page's in a real Chromium (Vitest), and the desktop program end to end in a
+# real window under Xvfb (node:test).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-test"
@@ -18,6 +19,16 @@ mkdir -p "$logs"
 passed=0
 failed=0
 count() { passed=$((passed + ${1:-0})); failed=$((failed + ${2:-0})); }
+
+# Each lint counts as one check: passed when it finds nothing.
+lint() {
+  (cd "$root" && "$@") 2>&1 | tee -a "$logs/lint.log"
+  if [ "${PIPESTATUS[0]}" -eq 0 ]; then count 1 0; else count 0 1; fi
+}
+echo "== page lint (ESLint, Prettier)"
+: >"$logs/lint.log"
+lint npx eslint --max-warnings 0 ui
+lint npx prettier --check ui
 
 echo "== host and converter (CTest)"
 (cd "$build" && ctest -j"$(nproc)" --output-on-failure --timeout 600) 2>&1 | tee "$logs/ctest.log"

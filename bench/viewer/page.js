@@ -2,7 +2,7 @@
 // "pdfjs"), `file` (URL of the PDF), `size` (its bytes) and `scroll` ("1" to
 // scroll end to end after the first page). The result goes to `window.bench`.
 import * as pdfjsLib from 'pdfjs-dist'
-import { openPdfDocument } from '../../ui/viewer/documents.js'
+import { openPdfDocument } from '../../ui/viewer/loading/documents.js'
 import { frames, httpHost, mountPdfViewer, mountReader, sleep } from './viewers.js'
 
 const query = new URLSearchParams(location.search)

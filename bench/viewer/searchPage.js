@@ -4,7 +4,7 @@
 // is open and its first page drawn; `window.bench.search()` then searches the
 // whole document and resolves with the time it took and what it found.
 import { effectScope } from 'vue'
-import { openPdfDocument } from '../../ui/viewer/documents.js'
+import { openPdfDocument } from '../../ui/viewer/loading/documents.js'
 import { useSearch } from '../../ui/viewer/search/useSearch.js'
 import { frames, httpHost, mountPdfViewer, mountReader, sleep } from './viewers.js'
 

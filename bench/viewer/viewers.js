@@ -2,8 +2,8 @@
 // page's stage: our Reader, and pdf.js's own PDFViewer with default options.
 import { createApp, h } from 'vue'
 import * as pdfjsLib from 'pdfjs-dist'
-import Reader from '../../ui/viewer/components/Reader.vue'
-import { MAX_READ_BYTES } from '../../ui/viewer/rangeTransport.js'
+import Reader from '../../ui/viewer/reader/Reader.vue'
+import { MAX_READ_BYTES } from '../../ui/viewer/loading/rangeTransport.js'
 import './stage.css'
 
 export const stage = document.getElementById('stage')

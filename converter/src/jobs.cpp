@@ -8,7 +8,7 @@
 #include "messages.hpp"
 #include "mupdf.hpp"
 #include "request.hpp"
-#include "word_job.hpp"
+#include "word/job.hpp"
 
 namespace vexa {
 namespace {

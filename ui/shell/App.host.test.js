@@ -6,7 +6,7 @@ import { createApp, nextTick } from 'vue'
 import { afterEach, describe, expect, it } from 'vitest'
 import { makePdf } from '../viewer/test-support/makePdf.js'
 import App from './App.vue'
-import { restoreTabs } from './history.js'
+import { restoreTabs } from './documents/history.js'
 
 const poll = (read) => expect.poll(read, { timeout: 15000 })
 const files = {
@@ -41,7 +41,8 @@ afterEach(() => {
 
 const tabNames = () => [...root.querySelectorAll('[role="tab"]')].map((tab) => tab.textContent.trim())
 const activeTab = () => root.querySelector('[role="tab"][aria-selected="true"]')?.textContent.trim()
-const registeredPaths = (host) => host.calls.filter((call) => call.name === 'register_pdf').map((call) => call.args.path)
+const registeredPaths = (host) =>
+  host.calls.filter((call) => call.name === 'register_pdf').map((call) => call.args.path)
 const idle = () => poll(() => root.querySelector('.loading-overlay')).toBeNull()
 
 describe('inside the desktop program', () => {
@@ -82,15 +83,21 @@ describe('inside the desktop program', () => {
     mount({ active: '', files: [saved('gone.pdf')] })
     await poll(() => root.querySelector('.problem-card') !== null).toBe(true)
     expect(root.querySelector('.problem-text').textContent).toBe('文件不存在或无法访问，请重新选择文件。')
-    const locate = [...root.querySelectorAll('.problem-card button')].find((b) => b.textContent.trim() === '重新定位文件')
+    const locate = [...root.querySelectorAll('.problem-card button')].find(
+      (b) => b.textContent.trim() === '重新定位文件',
+    )
     host.dialogAnswers.push('/d/c.pdf')
     locate.click()
-    await poll(() => root.querySelector('[role="alert"]')?.textContent.trim())
-      .toBe('c.pdf · 所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。')
+    await poll(() => root.querySelector('[role="alert"]')?.textContent.trim()).toBe(
+      'c.pdf · 所选 PDF 与原记录不匹配。可通过“打开文件”单独打开。',
+    )
     expect(tabNames()).toEqual(['gone.pdf'])
     expect(root.querySelector('.problem-card')).not.toBeNull()
-    expect(host.calls.find((call) => call.name === 'open_dialog').args)
-      .toEqual({ multiple: false, directory: false, filters: [{ name: 'PDF 文档', extensions: ['pdf'] }] })
+    expect(host.calls.find((call) => call.name === 'open_dialog').args).toEqual({
+      multiple: false,
+      directory: false,
+      filters: [{ name: 'PDF 文档', extensions: ['pdf'] }],
+    })
     expect(host.commands.registered.size).toBe(0)
   })
 
@@ -100,7 +107,11 @@ describe('inside the desktop program', () => {
     hostEvent('shell:drag-drop', { type: 'enter', paths: ['/d/a.pdf'], position: { x: 5, y: 5 } })
     await nextTick()
     expect(root.querySelector('.drop-overlay')).not.toBeNull()
-    hostEvent('shell:drag-drop', { type: 'drop', paths: ['/d/notes.txt', '/d/a.pdf', '/d/c.pdf'], position: { x: 5, y: 5 } })
+    hostEvent('shell:drag-drop', {
+      type: 'drop',
+      paths: ['/d/notes.txt', '/d/a.pdf', '/d/c.pdf'],
+      position: { x: 5, y: 5 },
+    })
     await nextTick()
     expect(root.querySelector('.drop-overlay')).toBeNull()
     await poll(tabNames).toEqual(['a.pdf', 'c.pdf'])
@@ -113,8 +124,11 @@ describe('inside the desktop program', () => {
     host.dialogAnswers.push(['/d/a.pdf', '/d/b.pdf'])
     document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'o', code: 'KeyO', ctrlKey: true, bubbles: true }))
     await poll(tabNames).toEqual(['a.pdf', 'b.pdf'])
-    expect(host.calls.find((call) => call.name === 'open_dialog').args)
-      .toEqual({ multiple: true, directory: false, filters: [{ name: 'PDF 文档', extensions: ['pdf'] }] })
+    expect(host.calls.find((call) => call.name === 'open_dialog').args).toEqual({
+      multiple: true,
+      directory: false,
+      filters: [{ name: 'PDF 文档', extensions: ['pdf'] }],
+    })
   })
 
   it('saves the tabs and the reading place when the window is about to close', async () => {

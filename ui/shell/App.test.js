@@ -4,9 +4,9 @@ import { createApp, nextTick } from 'vue'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { makePdf } from '../viewer/test-support/makePdf.js'
 import App from './App.vue'
-import { language } from './i18n.js'
-import { shortcuts } from './shortcuts.js'
-import { defaultShortcuts } from './persisted.js'
+import { language } from '../common/i18n.js'
+import { shortcuts } from '../common/shortcuts.js'
+import { defaultShortcuts } from '../common/persisted.js'
 
 const pdfFile = (name, pages = 2) => new File([makePdf({ pages })], name, { type: 'application/pdf' })
 const textFile = (name) => new File(['plain text'], name, { type: 'text/plain' })

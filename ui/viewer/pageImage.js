@@ -1,7 +1,7 @@
 // One page drawn as a PNG image, for printing and for the clipboard. Pages
 // render at twice their size in points; large pages are held to about ten
 // million pixels so that one image never takes more memory than that.
-import { textPair } from '../shell/i18n.js'
+import { textPair } from '../common/i18n.js'
 
 const MAX_PIXELS = 10_000_000
 const renderImageFailed = textPair('生成图片失败。', 'Could not render the image.')

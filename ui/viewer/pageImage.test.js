@@ -31,11 +31,11 @@ describe('page image renderer', () => {
     const pdf = await open([{ size: [595, 842] }, { size: [595, 842], rotate: 90 }, { size: [2384, 3370] }])
     const a4 = await renderPageImage(pdf, 1, 'display')
     expect(a4.blob.type).toBe('image/png')
-    expect([a4.width, a4.height, ...await pixelSize(a4.blob)]).toEqual([595, 842, 1190, 1684])
+    expect([a4.width, a4.height, ...(await pixelSize(a4.blob))]).toEqual([595, 842, 1190, 1684])
     const turned = await renderPageImage(pdf, 2, 'print')
-    expect([turned.width, turned.height, ...await pixelSize(turned.blob)]).toEqual([842, 595, 1684, 1190])
+    expect([turned.width, turned.height, ...(await pixelSize(turned.blob))]).toEqual([842, 595, 1684, 1190])
     const a0 = await renderPageImage(pdf, 3, 'print')
-    expect([a0.width, a0.height, ...await pixelSize(a0.blob)]).toEqual([2384, 3370, 2660, 3760])
+    expect([a0.width, a0.height, ...(await pixelSize(a0.blob))]).toEqual([2384, 3370, 2660, 3760])
   })
 
   it('fails with the reason of an abort, before the page loads or while it renders', async () => {

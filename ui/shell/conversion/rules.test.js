@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { pageListText, progressPercent, savingText } from '../formatting.js'
+import { pageListText, progressPercent, savingText } from '../texts/formatting.js'
 import { conversionRequest, defaultOutputName, outputFilters } from './rules.js'
 
 describe('the texts of the panel', () => {
@@ -62,7 +62,14 @@ describe('output names', () => {
 
 describe('the request', () => {
   const doc = { id: 'doc-1', password: 'secret' }
-  const settings = { format: 'jpg', dpi: 300, scope: 'all', customPages: ' 1-3, 5 ', output: '/out', compression: 'balanced' }
+  const settings = {
+    format: 'jpg',
+    dpi: 300,
+    scope: 'all',
+    customPages: ' 1-3, 5 ',
+    output: '/out',
+    compression: 'balanced',
+  }
 
   it.each([
     ['all', ''],
@@ -70,19 +77,34 @@ describe('the request', () => {
     ['custom', ' 1-3, 5 '],
   ])('of an image export with the scope %s names the pages %j', (scope, pages) => {
     expect(conversionRequest('images', doc, { ...settings, scope }, 7)).toEqual({
-      id: 'doc-1', kind: 'images', output: '/out', format: 'jpg', dpi: 300, password: 'secret', pages,
+      id: 'doc-1',
+      kind: 'images',
+      output: '/out',
+      format: 'jpg',
+      dpi: 300,
+      password: 'secret',
+      pages,
     })
   })
 
   it('of Word carries the image settings and no pages', () => {
     expect(conversionRequest('word', { id: 'd' }, { ...settings, scope: 'current' }, 4)).toEqual({
-      id: 'd', kind: 'word', output: '/out', format: 'jpg', dpi: 300, password: '', pages: '',
+      id: 'd',
+      kind: 'word',
+      output: '/out',
+      format: 'jpg',
+      dpi: 300,
+      password: '',
+      pages: '',
     })
   })
 
   it('of a compression carries only the method', () => {
     expect(conversionRequest('compress', doc, settings, 1)).toEqual({
-      id: 'doc-1', kind: 'compress', output: '/out', compression: 'balanced',
+      id: 'doc-1',
+      kind: 'compress',
+      output: '/out',
+      compression: 'balanced',
     })
   })
 })

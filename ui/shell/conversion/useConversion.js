@@ -2,22 +2,34 @@
 // starting and cancelling a job, the host's "conversion" records, and opening
 // the result. One instance lives in the shell; the panel only draws it.
 import { reactive, ref } from 'vue'
-import { errorText, inHost, invoke, openDialog, saveDialog } from '../bridge.js'
-import { samePath } from '../documentRules.js'
-import { language, textPair } from '../i18n.js'
+import { errorText, inHost, invoke, openDialog, saveDialog } from '../../common/bridge.js'
+import { samePath } from '../documents/documentRules.js'
+import { language, textPair } from '../../common/i18n.js'
 import { conversionRequest, defaultOutputName, outputFilters } from './rules.js'
 import { useWordPrecheck } from './useWordPrecheck.js'
 
 const texts = {
-  previewOutput: textPair('请选择桌面应用中的输出位置；浏览器预览仅支持阅读。', 'Choose the output location in the Windows desktop app.'),
-  previewCompress: textPair('PDF 压缩需要在 Windows 桌面应用内运行。', 'PDF compression requires the Windows desktop app.'),
+  previewOutput: textPair(
+    '请选择桌面应用中的输出位置；浏览器预览仅支持阅读。',
+    'Choose the output location in the Windows desktop app.',
+  ),
+  previewCompress: textPair(
+    'PDF 压缩需要在 Windows 桌面应用内运行。',
+    'PDF compression requires the Windows desktop app.',
+  ),
   previewConvert: textPair('格式转换需要在 Windows 桌面应用内运行。', 'Conversion requires the Windows desktop app.'),
-  sameFile: textPair('请选择与原文件不同的保存位置或文件名。', 'Choose a different location or filename for the compressed copy.'),
+  sameFile: textPair(
+    '请选择与原文件不同的保存位置或文件名。',
+    'Choose a different location or filename for the compressed copy.',
+  ),
   noPages: textPair('请输入要转换的页码。', 'Enter the pages to convert.'),
   compressing: textPair('正在压缩 PDF…', 'Compressing PDF…'),
   starting: textPair('正在启动本地转换组件…', 'Starting converter…'),
   saved: textPair('已保存压缩副本', 'Compressed copy saved'),
-  notSmaller: textPair('此设置未能进一步缩小文件，未生成副本。', 'This setting could not reduce the file size. No copy was saved.'),
+  notSmaller: textPair(
+    '此设置未能进一步缩小文件，未生成副本。',
+    'This setting could not reduce the file size. No copy was saved.',
+  ),
   compressCancelled: textPair('已取消压缩。', 'Compression canceled.'),
   convertCancelled: textPair('已取消转换。', 'Conversion canceled.'),
   compressFailed: textPair('压缩失败。', 'Compression failed.'),
@@ -28,11 +40,18 @@ const imagesCancelled = (n) => textPair(`已取消转换 · 已导出 ${n} 张�
 const text = (value) => (typeof value === 'string' ? value : '')
 const count = (value) => (typeof value === 'number' && Number.isFinite(value) ? value : 0)
 
-// `shell`: what useShell returns.
-export function useConversion(shell) {
-  const { mode, activeDoc, busy, work, position } = shell
+// `mode`, `activeDoc`, `position`: the shell's work mode, active document
+// and reading position; `busy`, `work`: the busy flag and the flags this
+// raises; `toast`: the toast's message; `onActivate`, `onModeChange`: hooks
+// run on every activation and mode change; `queueOpen`: opens a result.
+export function useConversion({ mode, activeDoc, position, busy, work, toast, onActivate, onModeChange, queueOpen }) {
   const settings = reactive({
-    format: 'png', dpi: 200, scope: 'all', customPages: '', output: '', compression: 'lossless',
+    format: 'png',
+    dpi: 200,
+    scope: 'all',
+    customPages: '',
+    output: '',
+    compression: 'lossless',
   })
   const cancelling = ref(false)
   // `message` holds a converter's text or a text pair of the page's own.
@@ -40,14 +59,14 @@ export function useConversion(shell) {
   const precheck = useWordPrecheck({ activeDoc, mode })
 
   const fail = (message) => {
-    shell.errorText.value = message
+    toast.value = message
   }
 
   function resetResult() {
     Object.assign(result, { done: false, path: '', message: '', completed: 0, total: 0, sizes: null })
   }
 
-  shell.onActivate(() => {
+  onActivate(() => {
     settings.scope = 'all'
     settings.customPages = ''
     settings.output = ''
@@ -55,7 +74,7 @@ export function useConversion(shell) {
     resetResult()
   })
 
-  shell.onModeChange((previous, next, hadDocument) => {
+  onModeChange((previous, next, hadDocument) => {
     if (next === 'images') settings.scope = previous === 'read' && hadDocument ? 'current' : 'all'
     settings.output = ''
     resetResult()
@@ -74,12 +93,13 @@ export function useConversion(shell) {
     const doc = activeDoc.value
     work.choosingOutput = true
     try {
-      const chosen = kind === 'images'
-        ? await openDialog({ multiple: false, directory: true })
-        : await saveDialog({
-          defaultPath: defaultOutputName(doc?.name ?? '', kind, language.value),
-          filters: outputFilters(kind, language.value),
-        })
+      const chosen =
+        kind === 'images'
+          ? await openDialog({ multiple: false, directory: true })
+          : await saveDialog({
+              defaultPath: defaultOutputName(doc?.name ?? '', kind, language.value),
+              filters: outputFilters(kind, language.value),
+            })
       if (typeof chosen !== 'string' || chosen === '') return
       if (kind === 'compress' && doc && samePath(doc.path, chosen)) {
         settings.output = ''
@@ -182,11 +202,21 @@ export function useConversion(shell) {
 
   function openCompressedCopy() {
     if (busy.value || !result.path) return
-    shell.queueOpen([{ source: result.path, mode: 'read' }])
+    queueOpen([{ source: result.path, mode: 'read' }])
   }
 
   return {
-    settings, cancelling, result, precheck,
-    setCompression, chooseOutput, start, cancel, onConversion, onIdle, openOutput, openCompressedCopy,
+    settings,
+    cancelling,
+    result,
+    precheck,
+    setCompression,
+    chooseOutput,
+    start,
+    cancel,
+    onConversion,
+    onIdle,
+    openOutput,
+    openCompressedCopy,
   }
 }

@@ -28,7 +28,11 @@ function recordingDoc(pageCount, { gate } = {}) {
     async getPage(number) {
       asked.push(number)
       await gate?.(number)
-      return { rotate: 0, cleanup() {}, getTextContent: async () => ({ items: [{ str: 'x', dir: 'ltr', transform: [1, 0, 0, 1, 0, 0] }] }) }
+      return {
+        rotate: 0,
+        cleanup() {},
+        getTextContent: async () => ({ items: [{ str: 'x', dir: 'ltr', transform: [1, 0, 0, 1, 0, 0] }] }),
+      }
     },
   }
   return { doc: markRaw({ id: crypto.randomUUID(), pdf }), asked }
@@ -42,10 +46,15 @@ function start(doc, mode = 'word') {
 
 describe('the Word precheck', () => {
   it('sorts the pages by their text layers and lists the ones it could not read', async () => {
-    const doc = await loaded(makePdf({ pages: [{ text: 'One' }, { text: null }, { text: 'Three', rotate: 180 }, {}, { text: null }] }))
+    const doc = await loaded(
+      makePdf({ pages: [{ text: 'One' }, { text: null }, { text: 'Three', rotate: 180 }, {}, { text: null }] }),
+    )
     const pdf = doc.pdf
     // Page 4 fails to load, as in a damaged file.
-    doc.pdf = { numPages: pdf.numPages, getPage: (number) => (number === 4 ? Promise.reject(new Error('bad page')) : pdf.getPage(number)) }
+    doc.pdf = {
+      numPages: pdf.numPages,
+      getPage: (number) => (number === 4 ? Promise.reject(new Error('bad page')) : pdf.getPage(number)),
+    }
     const check = start(doc)
     await poll(() => check.ready.value).toBe(true)
     expect({ ...check.report.value }).toEqual({ checked: 5, text: [1, 3], images: [2, 5], rotated: [3], unknown: [4] })

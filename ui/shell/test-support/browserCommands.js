@@ -21,8 +21,17 @@ export const browserCommands = {
       const plain = join(folder, 'plain.pdf')
       const encrypted = join(folder, 'encrypted.pdf')
       writeFileSync(plain, Buffer.from(pdf, 'base64'))
-      execFileSync('qpdf', ['--object-streams=disable', '--encrypt', '', 'owner', '256', ...restrictions, '--',
-        plain, encrypted])
+      execFileSync('qpdf', [
+        '--object-streams=disable',
+        '--encrypt',
+        '',
+        'owner',
+        '256',
+        ...restrictions,
+        '--',
+        plain,
+        encrypted,
+      ])
       return readFileSync(encrypted).toString('base64')
     } finally {
       rmSync(folder, { recursive: true, force: true })

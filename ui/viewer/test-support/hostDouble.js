@@ -1,6 +1,6 @@
 // Stands in for the desktop host inside the test browser, where the real one
 // cannot run: serves registered files from memory and records every command.
-import { MAX_READ_BYTES } from '../rangeTransport.js'
+import { MAX_READ_BYTES } from '../loading/rangeTransport.js'
 
 // `files`: path → bytes. `answer(bytes, index)` may change what the index-th
 // read returns (a short or an empty answer).

@@ -12,9 +12,14 @@ const FANOUT = 16
 // a page without text). `padding`: bytes of content-stream comments per page,
 // to make a file large without making it slow to draw.
 export function makePdf({ pages = 1, size = [612, 792], rotate = 0, text, padding = 0 } = {}) {
-  const sheets = typeof pages === 'number'
-    ? Array.from({ length: pages }, (_, index) => ({ size, rotate, text: text === undefined ? `Page ${index + 1}` : text }))
-    : pages.map((page, index) => ({ size, rotate, text: `Page ${index + 1}`, ...page }))
+  const sheets =
+    typeof pages === 'number'
+      ? Array.from({ length: pages }, (_, index) => ({
+          size,
+          rotate,
+          text: text === undefined ? `Page ${index + 1}` : text,
+        }))
+      : pages.map((page, index) => ({ size, rotate, text: `Page ${index + 1}`, ...page }))
   const chunks = []
   const offsets = []
   let length = 0
@@ -36,18 +41,25 @@ export function makePdf({ pages = 1, size = [612, 792], rotate = 0, text, paddin
   object(1, '<< /Type /Catalog /Pages 2 0 R >>')
   object(2, `<< /Type /Pages /Count ${sheets.length} /Kids [${refs(rootKids)}] >>`)
   for (const node of nodes) {
-    object(node.id, `<< /Type /Pages /Parent ${parentOf.get(node.id)} 0 R /Count ${node.count} /Kids [${refs(node.kids)}] >>`)
+    object(
+      node.id,
+      `<< /Type /Pages /Parent ${parentOf.get(node.id)} 0 R /Count ${node.count} /Kids [${refs(node.kids)}] >>`,
+    )
   }
   object(3, '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>')
   sheets.forEach((sheet, index) => {
     const pageNumber = firstPage + index * 2
     const [width, height] = sheet.size
     const rotation = sheet.rotate ? ` /Rotate ${sheet.rotate}` : ''
-    object(pageNumber, `<< /Type /Page /Parent ${parentOf.get(pageNumber)} 0 R /MediaBox [0 0 ${width} ${height}]${rotation} `
-      + `/Resources << /Font << /F1 3 0 R >> >> /Contents ${pageNumber + 1} 0 R >>`)
-    const drawing = sheet.text == null
-      ? `0.2 0.4 0.8 rg 40 40 ${width - 80} ${height - 80} re f\n`
-      : `BT /F1 24 Tf 72 ${height - 96} Td (${escapeText(sheet.text)}) Tj ET\n0.8 0.1 0.1 rg 72 72 120 60 re f\n`
+    object(
+      pageNumber,
+      `<< /Type /Page /Parent ${parentOf.get(pageNumber)} 0 R /MediaBox [0 0 ${width} ${height}]${rotation} ` +
+        `/Resources << /Font << /F1 3 0 R >> >> /Contents ${pageNumber + 1} 0 R >>`,
+    )
+    const drawing =
+      sheet.text == null
+        ? `0.2 0.4 0.8 rg 40 40 ${width - 80} ${height - 80} re f\n`
+        : `BT /F1 24 Tf 72 ${height - 96} Td (${escapeText(sheet.text)}) Tj ET\n0.8 0.1 0.1 rg 72 72 120 60 re f\n`
     const content = drawing + filler
     object(pageNumber + 1, `<< /Length ${encoder.encode(content).length} >>\nstream\n${content}\nendstream`)
   })

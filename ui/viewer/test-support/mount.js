@@ -9,15 +9,26 @@ export function mount(component, initialProps, { width = 900, height = 700 } = {
   element.style.cssText = `width:${width}px;height:${height}px;display:flex;flex-direction:column`
   document.body.append(element)
   let instance = null
-  const listeners = new Proxy({}, {
-    get: (_, name) => (...args) => events.push([name, ...args]),
-  })
+  const listeners = new Proxy(
+    {},
+    {
+      get:
+        (_, name) =>
+        (...args) =>
+          events.push([name, ...args]),
+    },
+  )
   const app = createApp({
-    render: () => h(component, {
-      ...props,
-      ref: (value) => { instance = value },
-      ...Object.fromEntries(['onSize', 'onTextReady', 'onError', 'onPosition'].map((name) => [name, listeners[name]])),
-    }),
+    render: () =>
+      h(component, {
+        ...props,
+        ref: (value) => {
+          instance = value
+        },
+        ...Object.fromEntries(
+          ['onSize', 'onTextReady', 'onError', 'onPosition'].map((name) => [name, listeners[name]]),
+        ),
+      }),
   })
   app.mount(element)
   return {

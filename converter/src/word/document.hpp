@@ -1,0 +1,23 @@
+#pragma once
+// Passes over the whole document: the size its body text is set in, and,
+// once every page is rebuilt, paragraphs joined again across column and
+// page breaks and the headings among them.
+#include <vector>
+
+#include "word/model.hpp"
+
+namespace vexa::word {
+
+// The size most of the document's text is set in.
+float body_size(const std::vector<PageContent>& pages);
+
+// Body paragraphs that a column or page break cut in two become one again:
+// the first stops without closing its sentence and the next goes on in lower
+// case, in the same font and size.
+void join_broken_paragraphs(std::vector<Block>& blocks);
+
+// Paragraphs markedly larger than the body, or short and wholly bold, become
+// headings; the largest sizes get the highest levels.
+void assign_headings(std::vector<Block>& blocks, float body);
+
+}  // namespace vexa::word

@@ -1,0 +1,116 @@
+#include "word/pages.hpp"
+
+#include <algorithm>
+
+#include "word/characters.hpp"
+#include "word/figures.hpp"
+#include "word/paragraphs.hpp"
+#include "word/reading_order.hpp"
+#include "word/tables.hpp"
+
+namespace vexa::word {
+namespace {
+
+std::vector<std::variant<TextBlock, Picture>> in_reading_order(std::vector<std::variant<TextBlock, Picture>> items) {
+  std::vector<Box> boxes;
+  for (const auto& item : items) boxes.push_back(std::visit([](const auto& i) { return i.box; }, item));
+  std::vector<std::variant<TextBlock, Picture>> ordered;
+  ordered.reserve(items.size());
+  for (std::size_t i : reading_order(boxes)) ordered.push_back(std::move(items[i]));
+  return ordered;
+}
+
+void drop_claimed(TextBlock& block) {
+  for (auto& line : block.lines)
+    line.glyphs.erase(std::remove_if(line.glyphs.begin(), line.glyphs.end(), [](const Glyph& g) { return g.c == kClaimed; }),
+                      line.glyphs.end());
+  block.lines.erase(std::remove_if(block.lines.begin(), block.lines.end(), [](const Line& l) {
+                      return std::all_of(l.glyphs.begin(), l.glyphs.end(), [](const Glyph& g) { return is_space(g.c); });
+                    }),
+                    block.lines.end());
+}
+
+void add_figure(std::vector<Block>& blocks, PlacedFigure& figure) {
+  blocks.emplace_back(std::move(figure.picture));
+  if (!figure.words.runs.empty()) blocks.emplace_back(std::move(figure.words));
+}
+
+}  // namespace
+
+PageTreatment classify_page(const PageContent& page) {
+  if (page.glyphs == 0) return PageTreatment::NoText;
+  float area = page.width * page.height;
+  // Vertical writing, scans with a hidden text layer and figure pages cannot
+  // be turned into flowing paragraphs without losing their meaning.
+  if (page.vertical_glyphs * 10 >= page.glyphs * 3) return PageTreatment::Illustrated;
+  if (area > 0 && page.picture_area >= 0.5f * area) return PageTreatment::Illustrated;
+  if (area > 0 && page.drawing_area >= 0.35f * area && page.glyphs < 2000) return PageTreatment::Illustrated;
+  // Posters and diagrams drawn all over, and slides on dark backgrounds.
+  if (area > 0 && page.drawing_area >= area) return PageTreatment::Illustrated;
+  if (page.dark_background) return PageTreatment::Illustrated;
+  return PageTreatment::Flow;
+}
+
+std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> figures) {
+  PageContent page = source;
+  page.items = in_reading_order(std::move(page.items));
+  auto placed = take_figures(page, std::move(figures));
+  auto tables = locate_tables(page);
+  std::vector<Block> blocks;
+  std::size_t next_table = 0;
+  // A figure goes before the first text below its middle that shares its
+  // column, which is where a reader meets it.
+  auto place_figures = [&](const Box& before) {
+    for (auto it = placed.begin(); it != placed.end();) {
+      const Box& box = it->picture.box;
+      bool same_column = box.x0 < before.x1 && before.x0 < box.x1;
+      if (same_column && before.y0 >= box.cy()) {
+        add_figure(blocks, *it);
+        it = placed.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  for (std::size_t i = 0; i < page.items.size(); ++i) {
+    while (next_table < tables.size() && tables[next_table].first <= i)
+      blocks.emplace_back(std::move(tables[next_table++].second.table));
+    if (auto* block = std::get_if<TextBlock>(&page.items[i])) {
+      place_figures(block->box);
+      drop_claimed(*block);
+      for (auto& p : block_paragraphs(*block)) blocks.emplace_back(std::move(p));
+    } else {
+      blocks.emplace_back(std::get<Picture>(page.items[i]));
+    }
+  }
+  while (next_table < tables.size()) blocks.emplace_back(std::move(tables[next_table++].second.table));
+  for (auto& figure : placed) add_figure(blocks, figure);
+  return blocks;
+}
+
+std::vector<Paragraph> page_paragraphs(const PageContent& page) {
+  std::vector<Paragraph> paragraphs;
+  // Columns of vertical writing run right to left; MuPDF's order of them
+  // stands. Other pages are read column by column like flowing ones.
+  bool any_vertical = std::any_of(page.items.begin(), page.items.end(), [](const auto& item) {
+    const auto* block = std::get_if<TextBlock>(&item);
+    return block && std::any_of(block->lines.begin(), block->lines.end(), [](const Line& l) { return l.vertical; });
+  });
+  auto items = any_vertical ? page.items : in_reading_order(page.items);
+  for (const auto& item : items) {
+    const auto* block = std::get_if<TextBlock>(&item);
+    if (!block) continue;
+    bool vertical = std::all_of(block->lines.begin(), block->lines.end(), [](const Line& l) { return l.vertical; });
+    if (!vertical) {
+      for (auto& p : block_paragraphs(*block)) paragraphs.push_back(std::move(p));
+      continue;
+    }
+    // Columns of vertical writing read on as one paragraph.
+    ParagraphBuilder builder;
+    for (const auto& line : block->lines) builder.add_line(line.glyphs);
+    if (!builder.empty()) paragraphs.push_back(builder.take());
+  }
+  return paragraphs;
+}
+
+}  // namespace vexa::word

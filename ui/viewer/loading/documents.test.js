@@ -1,0 +1,133 @@
+import { describe, expect, it } from 'vitest'
+import { closePdfDocument, describeOpenError, openPdfDocument, PASSWORD_CANCELLED } from './documents.js'
+import { corpusFile, hostDouble } from '../test-support/hostDouble.js'
+import { makePdf } from '../test-support/makePdf.js'
+
+const noPassword = () => Promise.reject(new Error('no password expected'))
+
+// A password prompt that answers with the given texts in turn, then cancels.
+function prompt(...answers) {
+  const retries = []
+  const requestPassword = (retry) => {
+    retries.push(retry)
+    return answers.length ? Promise.resolve(answers.shift()) : Promise.reject(new Error('cancelled'))
+  }
+  return { requestPassword, retries }
+}
+
+describe('opening a registered file', () => {
+  it('reads a file of at most 64 KiB in one host call and needs no more', async () => {
+    const double = hostDouble({ '/docs/small.pdf': await corpusFile('cjk-ja-cmap-sjis-nonembedded.pdf') })
+    const doc = await openPdfDocument('/docs/small.pdf', noPassword, { host: double.host })
+    const page = await doc.pdf.getPage(2)
+    await page.getOperatorList()
+    expect(double.reads).toEqual([{ offset: 0, length: 2323 }])
+    expect(doc).toMatchObject({ name: 'small.pdf', path: '/docs/small.pdf', size: 2323, password: '' })
+    await closePdfDocument(doc)
+    expect(double.calls.at(-1)).toBe('close_pdf')
+    expect(double.registered.size).toBe(0)
+  })
+
+  it('reads a large file in ranges of at most 4 MiB and only what the first page needs', async () => {
+    const bytes = await corpusFile('large-latin-notation-930p.pdf')
+    const double = hostDouble({ '/docs/notation.pdf': bytes })
+    const doc = await openPdfDocument('/docs/notation.pdf', noPassword, { host: double.host })
+    await (await doc.pdf.getPage(1)).getOperatorList()
+    expect(doc.pdf.numPages).toBe(930)
+    expect(double.reads[0]).toEqual({ offset: 0, length: 65536 })
+    expect(double.reads.every((read) => read.length <= 4194304)).toBe(true)
+    // Without background fetching the reads stay a small part of the file and never repeat a byte.
+    expect(double.bytesRead() / bytes.length).toBeLessThan(0.25)
+    const sorted = [...double.reads].sort((a, b) => a.offset - b.offset)
+    sorted
+      .slice(1)
+      .forEach((read, index) => expect(read.offset).toBeGreaterThanOrEqual(sorted[index].offset + sorted[index].length))
+    await closePdfDocument(doc)
+  })
+
+  it('fails with the file-changed message on an empty answer and closes the registration', async () => {
+    const double = hostDouble(
+      { '/docs/paper.pdf': await corpusFile('latin-paper-tracemonkey.pdf') },
+      { answer: (served, index) => (index === 0 ? served : served.subarray(0, 0)) },
+    )
+    const failure = await openPdfDocument('/docs/paper.pdf', noPassword, { host: double.host }).catch((error) => error)
+    expect(describeOpenError(failure)).toBe('无法打开 PDF：文件在读取过程中发生变化，请重新打开。')
+    expect(double.calls.at(-1)).toBe('close_pdf')
+    expect(double.registered.size).toBe(0)
+  })
+
+  it('passes a refused registration on as the host text', async () => {
+    const double = hostDouble({})
+    const failure = await openPdfDocument('/docs/missing.pdf', noPassword, { host: double.host }).catch(
+      (error) => error,
+    )
+    expect(describeOpenError(failure)).toBe('文件不存在或无法访问，请重新选择文件。')
+    expect(double.calls).toEqual(['register_pdf'])
+  })
+
+  it('fails an empty file as an invalid PDF after a read of 0 bytes', async () => {
+    const double = hostDouble({ '/docs/empty.pdf': new Uint8Array(0) })
+    const failure = await openPdfDocument('/docs/empty.pdf', noPassword, { host: double.host }).catch((error) => error)
+    expect(double.reads).toEqual([{ offset: 0, length: 0 }])
+    expect(describeOpenError(failure)).toBe('文件不是有效的 PDF，可能已损坏或无法读取。')
+    expect(double.registered.size).toBe(0)
+  })
+})
+
+describe('password exchange', () => {
+  it('opens an encrypted file after one wrong password and keeps the right one until closed', async () => {
+    const double = hostDouble({ '/docs/locked.pdf': await corpusFile('encrypted-userpw-rc4-novapdf.pdf') })
+    const { requestPassword, retries } = prompt('wrong', 'test')
+    const doc = await openPdfDocument('/docs/locked.pdf', requestPassword, { host: double.host })
+    expect(retries).toEqual([false, true])
+    expect(doc.pdf.numPages).toBe(4)
+    expect(doc.password).toBe('test')
+    await closePdfDocument(doc)
+    expect(doc.password).toBe('')
+  })
+
+  it.each([
+    ['on the first request', [], [false]],
+    ['after one wrong password', ['wrong'], [false, true]],
+  ])('cancelling %s leaves no registration behind', async (_, answers, expectedRetries) => {
+    const double = hostDouble({ '/docs/locked.pdf': await corpusFile('encrypted-userpw-aes256-qpdf.pdf') })
+    const { requestPassword, retries } = prompt(...answers)
+    const failure = await openPdfDocument('/docs/locked.pdf', requestPassword, { host: double.host }).catch(
+      (error) => error,
+    )
+    expect(failure).toBe(PASSWORD_CANCELLED)
+    expect(describeOpenError(failure)).toBe('已取消打开加密文档。')
+    expect(retries).toEqual(expectedRetries)
+    expect(double.calls.at(-1)).toBe('close_pdf')
+    expect(double.registered.size).toBe(0)
+  })
+})
+
+describe('opening a browser file', () => {
+  it('reads it whole, registers nothing and sends nothing on closing', async () => {
+    const double = hostDouble({})
+    const file = new File([makePdf({ pages: 3 })], 'Preview.pdf', { type: 'application/pdf' })
+    const doc = await openPdfDocument(file, noPassword, { host: double.host })
+    expect(doc).toMatchObject({ name: 'Preview.pdf', path: '', size: file.size, password: '' })
+    expect(doc.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/)
+    expect(doc.pdf.numPages).toBe(3)
+    await closePdfDocument(doc)
+    expect(double.calls).toEqual([])
+  })
+})
+
+describe('describeOpenError', () => {
+  const named = (name, message = '') => Object.assign(new Error(message), { name })
+  it.each([
+    [named('PasswordException', 'No password given'), '密码不正确或已取消输入。'],
+    [named('InvalidPDFException', 'Invalid PDF structure.'), '文件不是有效的 PDF，可能已损坏或无法读取。'],
+    [named('MissingPDFException'), '文件不是有效的 PDF，可能已损坏或无法读取。'],
+    [new Error('Worker was destroyed'), '已取消打开文件。'],
+    ['文档已关闭。', '文档已关闭。'],
+    [new Error('Unexpected token'), '无法打开 PDF：Unexpected token'],
+    [new Error(''), '无法打开 PDF：请检查文件是否可用。'],
+    [undefined, '无法打开 PDF：请检查文件是否可用。'],
+  ])('%s', (error, message) => {
+    expect(describeOpenError(error)).toBe(message)
+  })
+})

@@ -1,0 +1,233 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { nextTick } from 'vue'
+import { closePdfDocument, openPdfDocument } from '../loading/documents.js'
+import { makePdf } from '../test-support/makePdf.js'
+import { mount } from '../test-support/mount.js'
+import Reader from './Reader.vue'
+
+const opened = []
+const mounted = []
+afterEach(async () => {
+  await Promise.all(mounted.splice(0).map((reader) => reader.unmount()))
+  await Promise.all(opened.splice(0).map(closePdfDocument))
+})
+
+const fileCache = new Map()
+async function open(pages) {
+  if (!fileCache.has(pages)) fileCache.set(pages, makePdf({ pages }))
+  const doc = await openPdfDocument(new File([fileCache.get(pages)], `${pages}.pdf`), () =>
+    Promise.reject(new Error('none')),
+  )
+  opened.push(doc)
+  return doc
+}
+
+// Mounts a Reader and waits until it is ready (its first position report).
+async function mountReader(doc, initial) {
+  const reader = mount(Reader, { doc, initial }, { width: 900, height: 700 })
+  mounted.push(reader)
+  await vi.waitFor(() => expect(reader.named('onPosition').length).toBeGreaterThan(0))
+  return reader
+}
+
+const viewportOf = (reader) => reader.element.querySelector('.pages-viewport')
+const lastPosition = (reader) => reader.named('onPosition').at(-1)[1]
+const surfacePages = (reader) =>
+  [...reader.element.querySelectorAll('.pdf-page:has(.page-surface)')].map((box) => Number(box.dataset.page))
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))
+
+function key(init) {
+  document.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init }))
+}
+
+// Every page with a surface is the current page or lies within 220 px of the viewport.
+function expectOnlyNearbySurfaces(reader) {
+  const view = viewportOf(reader).getBoundingClientRect()
+  const current = lastPosition(reader).page
+  for (const page of surfacePages(reader)) {
+    if (page === current) continue
+    const box = reader.element.querySelector(`.pdf-page[data-page="${page}"]`).getBoundingClientRect()
+    expect(box.bottom).toBeGreaterThanOrEqual(view.top - 220)
+    expect(box.top).toBeLessThanOrEqual(view.bottom + 220)
+  }
+}
+
+describe('Reader', () => {
+  it('keeps surfaces only for the pages near the view of a 500-page document', async () => {
+    const doc = await open(500)
+    const reader = await mountReader(doc, { fit: 'width' })
+    expect(reader.element.querySelectorAll('.pdf-page')).toHaveLength(500)
+    expect(surfacePages(reader)).toEqual([1])
+    const viewport = viewportOf(reader)
+    viewport.scrollTop = viewport.scrollHeight / 2
+    await vi.waitFor(() => expect(lastPosition(reader).page).toBeGreaterThan(240))
+    await vi.waitFor(() => expect(surfacePages(reader)).not.toContain(1))
+    const pages = surfacePages(reader)
+    expect(pages.length).toBeGreaterThan(0)
+    expect(pages.length).toBeLessThanOrEqual(4)
+    expectOnlyNearbySurfaces(reader)
+    expect(reader.named('onError')).toEqual([])
+  })
+
+  it('captures the page it has moved to even before that page is laid out', async () => {
+    const doc = await open(20)
+    const reader = await mountReader(doc, { page: 2, mode: 'single', fit: '', scale: 1 })
+    const moving = reader.instance.goToPage(6)
+    // Single-page layout shows page 6's box only after the next render.
+    expect(reader.instance.capture()).toMatchObject({ page: 6, mode: 'single', offset: 0 })
+    await moving
+    expect(reader.instance.capture()).toMatchObject({ page: 6, mode: 'single' })
+  })
+
+  it('keeps the paging done while the first page is still loading', async () => {
+    const doc = await open(20)
+    let release
+    const firstPageLoaded = new Promise((resolve) => (release = resolve))
+    const slow = { ...doc, pdf: { numPages: 20, getPage: (page) => firstPageLoaded.then(() => doc.pdf.getPage(page)) } }
+    const reader = mount(Reader, { doc: slow, initial: { page: 2, offset: 0.4 } }, { width: 900, height: 700 })
+    mounted.push(reader)
+    await reader.instance.goToPage(5)
+    expect(reader.instance.capture()).toMatchObject({ page: 5, offset: 0 })
+    release()
+    await vi.waitFor(() => expect(reader.named('onPosition').length).toBeGreaterThan(0))
+    expect(lastPosition(reader)).toMatchObject({ page: 5 })
+    expect(lastPosition(reader).offset).toBeCloseTo(0, 2)
+  })
+
+  it('starts at the initial position and captures it again', async () => {
+    const doc = await open(20)
+    const reader = await mountReader(doc, { page: 7, offset: 0.5, fit: '', scale: 0.8, mode: 'continuous' })
+    const position = reader.instance.capture()
+    expect(position).toMatchObject({ page: 7, fit: '', scale: 0.8, rotation: 0, mode: 'continuous', theme: 'white' })
+    expect(position.offset).toBeCloseTo(0.5, 2)
+    expect(reader.named('onPosition').at(-1)[0]).toBe(doc.id)
+    expect(reader.instance.documentId).toBe(doc.id)
+  })
+
+  it.each([
+    ['abc', 1],
+    ['0', 1],
+    ['-3', 1],
+    ['9999', 20],
+    ['4.8', 4],
+  ])('corrects the page field value %s to page %s', async (typed, page) => {
+    const doc = await open(20)
+    const reader = await mountReader(doc)
+    const field = reader.element.querySelector('.page-field')
+    field.value = typed
+    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    await vi.waitFor(() => expect(lastPosition(reader).page).toBe(page))
+    expect(field.value).toBe(String(page))
+    const box = reader.element.querySelector(`.pdf-page[data-page="${page}"]`).getBoundingClientRect()
+    if (page < 19) expect(box.top).toBeCloseTo(viewportOf(reader).getBoundingClientRect().top, 0)
+  })
+
+  it('fits the page, zooms in whole steps and ends fitting with a zoom', async () => {
+    const doc = await open(3)
+    const reader = await mountReader(doc)
+    const viewport = viewportOf(reader)
+    const fitted = Math.min((viewport.clientWidth - 64) / 612, (viewport.clientHeight - 48) / 792)
+    expect(reader.instance.capture().scale).toBeCloseTo(fitted, 6)
+    expect(reader.element.querySelector('.zoom-value').textContent.trim()).toBe(`${Math.round(fitted * 100)}%`)
+    key({ key: '=', code: 'Equal', ctrlKey: true })
+    await nextTick()
+    expect(reader.instance.capture()).toMatchObject({ fit: '', scale: Math.round((fitted + 0.1) * 100) / 100 })
+  })
+
+  it('leaves scale and scroll alone on Ctrl+wheel at 300 % but ends fitting', async () => {
+    const doc = await open(3)
+    const reader = await mountReader(doc, { fit: 'page', scale: 3 })
+    const viewport = viewportOf(reader)
+    // Fitting gives a smaller scale; zoom to the top by keyboard first.
+    for (let step = 0; step < 30; step += 1) key({ key: '=', code: 'Equal', ctrlKey: true })
+    await nextTick()
+    expect(reader.instance.capture().scale).toBe(3)
+    viewport.scrollTop = 300
+    await frame()
+    const page = viewport.querySelector('.pdf-page')
+    const wheel = new WheelEvent('wheel', {
+      deltaY: -100,
+      ctrlKey: true,
+      bubbles: true,
+      cancelable: true,
+      clientX: 300,
+      clientY: 300,
+    })
+    page.dispatchEvent(wheel)
+    await nextTick()
+    expect(wheel.defaultPrevented).toBe(true)
+    expect(reader.instance.capture()).toMatchObject({ scale: 3, fit: '' })
+    expect(viewport.scrollTop).toBe(300)
+  })
+
+  it('keeps the point under the pointer when Ctrl+wheel zooms', async () => {
+    const doc = await open(3)
+    // Wider than the viewport, so that there is room to scroll both ways.
+    const reader = await mountReader(doc, { fit: '', scale: 1.5 })
+    const viewport = viewportOf(reader)
+    viewport.scrollLeft = 100
+    viewport.scrollTop = 400
+    await frame()
+    const box = viewport.querySelector('.pdf-page[data-page="1"]')
+    const before = box.getBoundingClientRect()
+    const [x, y] = [before.left + 500, before.top + 700]
+    box.dispatchEvent(
+      new WheelEvent('wheel', { deltaY: -100, ctrlKey: true, bubbles: true, cancelable: true, clientX: x, clientY: y }),
+    )
+    await vi.waitFor(() => expect(reader.instance.capture().scale).toBe(1.6))
+    await nextTick()
+    const after = box.getBoundingClientRect()
+    expect(after.left + 500 * (1.6 / 1.5)).toBeCloseTo(x, 0)
+    expect(after.top + 700 * (1.6 / 1.5)).toBeCloseTo(y, 0)
+  })
+
+  it('shows only the current page in single layout and replaces it when paging', async () => {
+    const doc = await open(5)
+    const reader = await mountReader(doc, { page: 2, mode: 'single', fit: 'page' })
+    const boxes = () => [...reader.element.querySelectorAll('.pdf-page')].map((box) => Number(box.dataset.page))
+    expect(boxes()).toEqual([2])
+    key({ key: 'PageDown' })
+    await vi.waitFor(() => expect(boxes()).toEqual([3]))
+    expect(lastPosition(reader)).toMatchObject({ page: 3, mode: 'single' })
+    reader.element.querySelector('select').value = 'double'
+    reader.element.querySelector('select').dispatchEvent(new Event('change'))
+    await vi.waitFor(() => expect(boxes()).toEqual([1, 2, 3, 4, 5]))
+    const [first, second] = [...reader.element.querySelectorAll('.pdf-page')].map((box) => box.getBoundingClientRect())
+    expect(first.top).toBe(second.top)
+    expect(second.left - first.right).toBe(20)
+  })
+
+  it('rotates, exchanging the default size, and fits again', async () => {
+    const doc = await open(3)
+    const reader = await mountReader(doc, { fit: 'width' })
+    const viewport = viewportOf(reader)
+    reader.element.querySelector('[aria-label="顺时针旋转"]').click()
+    await vi.waitFor(() => expect(reader.instance.capture().rotation).toBe(90))
+    await vi.waitFor(() => expect(reader.instance.capture().scale).toBeCloseTo((viewport.clientWidth - 64) / 792, 6))
+    const box = viewport.querySelector('.pdf-page[data-page="3"]').getBoundingClientRect()
+    expect(box.width).toBeGreaterThan(box.height)
+  })
+
+  it('goes back with Alt+Left, also in a Reader made again for the same document', async () => {
+    const doc = await open(20)
+    const first = await mountReader(doc, { page: 4, fit: '', scale: 0.5 })
+    first.instance.pushBack()
+    await first.instance.goToPage(15)
+    await vi.waitFor(() => expect(lastPosition(first).page).toBe(15))
+    await first.unmount()
+    mounted.length = 0
+    const second = await mountReader(doc, { page: 15, fit: '', scale: 0.5 })
+    key({ key: 'ArrowLeft', altKey: true })
+    await vi.waitFor(() => expect(lastPosition(second).page).toBe(4))
+  })
+
+  it('reports pages that cannot be read while mounting', async () => {
+    const doc = await open(3)
+    const broken = { ...doc, pdf: { numPages: 3, getPage: () => Promise.reject(new Error('Transport destroyed')) } }
+    const reader = mount(Reader, { doc: broken }, { width: 900, height: 700 })
+    mounted.push(reader)
+    await vi.waitFor(() => expect(reader.named('onError')).toContainEqual(['无法读取部分页面或目录，请检查文档。']))
+    expect(reader.named('onPosition')).toEqual([])
+    expect(reader.instance.capture()).toMatchObject({ page: 1, fit: 'page' })
+  })
+})

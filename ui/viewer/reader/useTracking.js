@@ -1,0 +1,48 @@
+// Following the current page while the user scrolls: at most once per
+// animation frame, the page nearest to a probe line just below the viewport's
+// top becomes current, and the position is reported.
+import { SCROLL_SETTLE_MS } from '../surface/renderTurns.js'
+import { pagesPerRow } from './pages.js'
+import { pageAtProbe } from './tracking.js'
+
+// The probe line for the current page lies this far below the viewport's top.
+const PROBE_DEPTH = 32
+
+// `reportPosition()`: the reading place's report.
+export function useTracking(state, dom, reportPosition) {
+  const { current, pageField, mode } = state
+  let trackingFrame = 0
+  let lastScroll = -Infinity
+
+  function trackCurrentPage() {
+    if (!state.ready || state.ended) return
+    if (mode.value !== 'single') {
+      const boxes = dom.boxes()
+      if (!boxes.length) return
+      const page = pageAtProbe({
+        count: boxes.length,
+        perRow: pagesPerRow(mode.value),
+        rectOf: (index) => boxes[index].getBoundingClientRect(),
+        probe: dom.viewport.value.getBoundingClientRect().top + PROBE_DEPTH,
+        current: current.value,
+      })
+      current.value = page
+      pageField.value = page
+    }
+    reportPosition()
+  }
+
+  // Surfaces made while this holds wait before drawing (PdfPage).
+  const scrolling = () => performance.now() - lastScroll < SCROLL_SETTLE_MS
+
+  function onScroll() {
+    lastScroll = performance.now()
+    if (!state.ready || trackingFrame) return
+    trackingFrame = requestAnimationFrame(() => {
+      trackingFrame = 0
+      trackCurrentPage()
+    })
+  }
+
+  return { trackCurrentPage, scrolling, onScroll, cancel: () => cancelAnimationFrame(trackingFrame) }
+}

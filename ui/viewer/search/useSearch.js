@@ -1,0 +1,271 @@
+// The text search of one reader: the query and its delayed start, the run
+// that walks the pages in order, the hits with their snippets, the matches
+// handed to the page surfaces, stepping and choosing hits, and the groups of
+// the results list. The reader owns the view; the search reaches it only
+// through the functions it is given.
+//
+// useSearch(reader, remembered)
+//   reader: {
+//     pdf                      the pdf.js document proxy
+//     currentPage()            the reader's current page
+//     isVisible(page)          whether the page is in the reader's visible set
+//     alive()                  false once the reader has ended
+//     pushBack()               put the current place on the back stack
+//     goToPage(page)           make the page current and scroll to it (may return a promise)
+//     setMatchReveal(on)       true: the active match becomes the pending reveal, in place
+//                              of a pending mark; false: a pending match reveal is dropped
+//     revealPending()          bring the pending reveal into view if it is drawn
+//     recordPageText(page, hasText)  what the search learnt of a page's text
+//     focusField()             put the focus in the search bar's field
+//     closeResults()           close the side panel if it shows the results
+//   }
+//   remembered: the view memory's { query, open, hit }, or nothing.
+//
+// Returns the state as refs (`query` is the one to write, by the search
+// bar's field), `status` (the bar's text), `groupHits` (the results list's
+// entries), `matchesOf(page)` and `activeOn(page)` (a page surface's
+// `matches` and `active`), and the operations below.
+import { computed, nextTick, ref, shallowReactive, shallowRef, triggerRef, watch } from 'vue'
+import { extractPageText } from '../pageText.js'
+import { groupOf, groupSpan, GROUP_SIZE } from './groups.js'
+import { findTextMatches } from './matching.js'
+import { hitSnippet } from './snippet.js'
+import { searchStatus } from './status.js'
+
+// Typing pauses this long before a search starts, so that a word typed
+// letter by letter starts one search, not one per letter.
+export const QUERY_DELAY_MS = 180
+// Pages read between two turns given back to the browser.
+export const PAGES_PER_TURN = 8
+
+const nextTurn = () =>
+  new Promise((resolve) => {
+    setTimeout(resolve, 0)
+  })
+
+export function useSearch(reader, remembered) {
+  const { pdf } = reader
+  const pageCount = pdf.numPages
+
+  const query = ref(remembered?.query ?? '')
+  const open = ref(remembered?.open ?? false)
+  const searching = ref(false)
+  const pagesSearched = ref(0)
+  // Hits are appended page by page; the list is replaced only when emptied.
+  const hits = shallowRef([])
+  const current = ref(0)
+  const group = ref(groupOf(remembered?.hit ?? 0))
+  // Page number → that page's matches; each surface depends on its own page only.
+  const matches = shallowReactive(new Map())
+  const searchablePages = ref(0)
+  const failedPages = ref(0)
+  // Every run, query change, close and stop moves this on; a run that sees
+  // it moved stops without a trace.
+  let generation = 0
+  let startTimer = 0
+  // The hit index that the running search is to make current once found;
+  // −1 when there is none, or the user has chosen a hit meanwhile.
+  let restoring = -1
+
+  // The hits that the results list shows, each with its index among all hits.
+  // A new list whenever hits arrive: the hits list itself grows in place.
+  const groupHits = computed(() => {
+    const [first, end] = groupSpan(group.value, hits.value.length)
+    return hits.value.slice(first, end).map((hit, offset) => ({ ...hit, index: first + offset }))
+  })
+
+  const status = computed(() =>
+    searchStatus({
+      query: query.value,
+      searching: searching.value,
+      pagesSearched: pagesSearched.value,
+      pageCount,
+      hitCount: hits.value.length,
+      current: current.value,
+      failedPages: failedPages.value,
+      searchablePages: searchablePages.value,
+    }),
+  )
+
+  function cancelStart() {
+    clearTimeout(startTimer)
+    startTimer = 0
+  }
+
+  function clearResults() {
+    hits.value = []
+    matches.clear()
+    current.value = 0
+    pagesSearched.value = 0
+    searchablePages.value = 0
+    failedPages.value = 0
+  }
+
+  // The page stays in memory only while the reader shows it.
+  function release(pdfPage, page) {
+    if (page !== reader.currentPage() && !reader.isVisible(page)) pdfPage.cleanup()
+  }
+
+  // Searches the whole document for the query. With `restoreIndex`, that hit
+  // becomes current once it is found, and the view does not jump.
+  async function runSearch(restoreIndex) {
+    cancelStart()
+    generation += 1
+    const run = generation
+    const stale = () => run !== generation || !reader.alive()
+    const text = query.value.trim()
+    clearResults()
+    searching.value = text !== ''
+    if (!searching.value) return
+    const jumpToFirst = !(Number.isInteger(restoreIndex) && restoreIndex >= 0)
+    restoring = jumpToFirst ? -1 : restoreIndex
+    for (let page = 1; page <= pageCount; page += 1) {
+      const pageText = await extractPageText(pdf, page).catch(() => null)
+      if (stale()) {
+        if (pageText) release(pageText.page, page)
+        return
+      }
+      if (!pageText) {
+        failedPages.value += 1
+      } else {
+        reader.recordPageText(page, pageText.hasText)
+        if (pageText.hasText) searchablePages.value += 1
+        const found = findTextMatches(pageText.items, text)
+        if (found.length > 0) {
+          const firstHits = hits.value.length === 0
+          matches.set(page, found)
+          found.forEach((match, local) => hits.value.push({ page, local, snippet: hitSnippet(pageText.items, match) }))
+          triggerRef(hits)
+          if (firstHits && jumpToFirst) {
+            reader.pushBack()
+            await goToHit()
+          } else if (restoring >= 0 && hits.value.length > restoring) {
+            current.value = restoring
+            restoring = -1
+          }
+        }
+        // After the jump, so that the page jumped to keeps its resources.
+        release(pageText.page, page)
+        if (stale()) return
+      }
+      pagesSearched.value = page
+      if (page % PAGES_PER_TURN === 0) {
+        await nextTurn()
+        if (stale()) return
+      }
+    }
+    searching.value = false
+  }
+
+  // A change of the query stops the running search at once and starts a new
+  // one after the pause.
+  watch(
+    query,
+    (value) => {
+      cancelStart()
+      generation += 1
+      clearResults()
+      searching.value = value.trim() !== ''
+      startTimer = setTimeout(() => {
+        startTimer = 0
+        runSearch()
+      }, QUERY_DELAY_MS)
+    },
+    { flush: 'sync' },
+  )
+
+  // The search a reader made again for the same document runs at mount.
+  async function resume() {
+    if (query.value.trim() !== '') await runSearch(remembered?.hit ?? 0)
+  }
+
+  // Shows the current hit: its page, its group in the results, and the
+  // match itself once its text layer is drawn.
+  async function goToHit() {
+    const hit = hits.value[current.value]
+    if (!hit) return
+    reader.setMatchReveal(true)
+    group.value = groupOf(current.value)
+    if (hit.page !== reader.currentPage()) await reader.goToPage(hit.page)
+    await nextTick()
+    if (reader.alive()) reader.revealPending()
+  }
+
+  async function choose(index) {
+    if (!Number.isInteger(index) || index < 0 || index >= hits.value.length) return
+    restoring = -1
+    reader.pushBack()
+    current.value = index
+    await goToHit()
+  }
+
+  // ±1, wrapping around at both ends.
+  async function step(delta) {
+    const count = hits.value.length
+    if (count > 0) await choose((current.value + delta + count) % count)
+  }
+
+  // Pages the results list by one group; the current hit stays.
+  function moveGroup(delta) {
+    const next = group.value + delta
+    if (next >= 0 && next * GROUP_SIZE < hits.value.length) group.value = next
+  }
+
+  async function openBar() {
+    open.value = true
+    await nextTick()
+    if (reader.alive()) reader.focusField()
+  }
+
+  function close() {
+    open.value = false
+    query.value = ''
+    // Nothing is left to search for.
+    cancelStart()
+    generation += 1
+    searching.value = false
+    reader.setMatchReveal(false)
+    reader.closeResults()
+  }
+
+  // For the reader's end: no run goes on, none starts.
+  function stop() {
+    generation += 1
+    cancelStart()
+  }
+
+  const remember = () => ({ query: query.value, open: open.value, hit: current.value })
+
+  const matchesOf = (page) => matches.get(page)
+  // The index in its page's matches of the current hit, or −1 off that page.
+  function activeOn(page) {
+    const hit = hits.value[current.value]
+    return hit && hit.page === page ? hit.local : -1
+  }
+
+  return {
+    query,
+    open,
+    searching,
+    pagesSearched,
+    hits,
+    current,
+    group,
+    groupHits,
+    searchablePages,
+    failedPages,
+    status,
+    matchesOf,
+    activeOn,
+    runSearch,
+    resume,
+    goToHit,
+    choose,
+    step,
+    moveGroup,
+    openBar,
+    close,
+    stop,
+    remember,
+  }
+}

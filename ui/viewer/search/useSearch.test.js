@@ -1,0 +1,371 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { effectScope, watch } from 'vue'
+import { commonOptions, getDocument } from '../pdfjs.js'
+import { makePdf } from '../test-support/makePdf.js'
+import { QUERY_DELAY_MS, useSearch } from './useSearch.js'
+
+const tasks = []
+const scopes = []
+afterEach(async () => {
+  vi.useRealTimers()
+  vi.restoreAllMocks()
+  scopes.splice(0).forEach((scope) => scope.stop())
+  await Promise.all(tasks.splice(0).map((task) => task.destroy()))
+})
+
+async function openPdf(bytes) {
+  const task = getDocument({ ...commonOptions, data: bytes })
+  tasks.push(task)
+  return task.promise
+}
+
+// `texts`: the text of each page, null for a page without text.
+const pdfOf = (texts) => openPdf(makePdf({ pages: texts.map((text) => ({ text })) }))
+const pagesWith = (count, textOf) => Array.from({ length: count }, (_, index) => textOf(index + 1))
+
+// Stands in for the reader, whose wiring to the search is built apart: a
+// current page, a visible set, and a record of what the search asked of it.
+function readerFor(pdf, { current = 1, visible = [1] } = {}) {
+  const view = { current, visible: new Set(visible), alive: true, texts: new Map() }
+  const calls = []
+  const reader = {
+    pdf,
+    currentPage: () => view.current,
+    isVisible: (page) => view.visible.has(page),
+    alive: () => view.alive,
+    pushBack: () => calls.push(['pushBack', view.current]),
+    goToPage: async (page) => {
+      calls.push(['goToPage', page])
+      view.current = page
+    },
+    setMatchReveal: (on) => calls.push(['matchReveal', on]),
+    revealPending: () => calls.push(['revealPending', view.current]),
+    recordPageText: (page, hasText) => view.texts.set(page, hasText),
+    focusField: () => calls.push(['focusField']),
+    closeResults: () => calls.push(['closeResults']),
+  }
+  return { view, calls, reader }
+}
+
+function searchFor(reader, remembered) {
+  const scope = effectScope()
+  scopes.push(scope)
+  return scope.run(() => useSearch(reader, remembered))
+}
+
+// Resolves as soon as `condition` holds, checked on every change it reads.
+function until(condition) {
+  return new Promise((resolve) => {
+    const stopWatching = watch(
+      condition,
+      (met) => {
+        if (!met) return
+        queueMicrotask(() => stopWatching())
+        resolve()
+      },
+      { flush: 'sync', immediate: true },
+    )
+  })
+}
+
+const typed = async (search, query) => {
+  search.query.value = query
+  await until(() => !search.searching.value)
+}
+
+describe('the search of a document', () => {
+  it('jumps once to the first of hits on pages 3 and 9 and leaves the place on the back stack', async () => {
+    const pdf = await pdfOf(pagesWith(20, (page) => ([3, 9].includes(page) ? 'the needle here' : `Page ${page}`)))
+    const { view, calls, reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    await typed(search, 'NEEDLE')
+    expect(calls).toEqual([
+      ['pushBack', 1],
+      ['matchReveal', true],
+      ['goToPage', 3],
+      ['revealPending', 3],
+    ])
+    expect(search.hits.value).toEqual([
+      { page: 3, local: 0, snippet: 'the needle here' },
+      { page: 9, local: 0, snippet: 'the needle here' },
+    ])
+    expect(search.status.value).toBe('第 1 / 2 处')
+    expect(search.matchesOf(3)).toEqual([[{ item: 0, start: 4, end: 10 }]])
+    expect(search.matchesOf(4)).toBeUndefined()
+    expect([search.activeOn(3), search.activeOn(9)]).toEqual([0, -1])
+    expect([search.pagesSearched.value, search.searchablePages.value, search.failedPages.value]).toEqual([20, 20, 0])
+    expect([...view.texts]).toEqual(pagesWith(20, (page) => [page, true]))
+  })
+
+  it('steps round at both ends, each step a place on the back stack', async () => {
+    const pdf = await pdfOf(pagesWith(10, (page) => ([3, 9].includes(page) ? 'needle' : 'hay')))
+    const { view, calls, reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    await typed(search, 'needle')
+    calls.length = 0
+    await search.step(-1)
+    expect([search.current.value, view.current, search.status.value]).toEqual([1, 9, '第 2 / 2 处'])
+    expect([search.activeOn(3), search.activeOn(9)]).toEqual([-1, 0])
+    await search.step(+1)
+    expect([search.current.value, view.current]).toEqual([0, 3])
+    expect(calls).toEqual([
+      ['pushBack', 3],
+      ['matchReveal', true],
+      ['goToPage', 9],
+      ['revealPending', 9],
+      ['pushBack', 9],
+      ['matchReveal', true],
+      ['goToPage', 3],
+      ['revealPending', 3],
+    ])
+  })
+
+  it('stays on the page when the chosen hit is on the current page', async () => {
+    const pdf = await pdfOf(['needle and needle', 'hay'])
+    const { calls, reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    await typed(search, 'needle')
+    calls.length = 0
+    await search.choose(1)
+    expect(calls).toEqual([
+      ['pushBack', 1],
+      ['matchReveal', true],
+      ['revealPending', 1],
+    ])
+    expect(search.hits.value.map((hit) => [hit.page, hit.local])).toEqual([
+      [1, 0],
+      [1, 1],
+    ])
+    expect(search.activeOn(1)).toBe(1)
+  })
+
+  it('shows 65 hits in groups of 30, 30 and 5 and follows the current hit into its group', async () => {
+    const pdf = await pdfOf(pagesWith(13, () => 'cat cat cat cat cat'))
+    const { reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    await typed(search, 'cat')
+    expect(search.hits.value).toHaveLength(65)
+    const groups = []
+    for (let moves = 0; moves < 4; moves += 1) {
+      const shown = search.groupHits.value
+      groups.push([search.group.value, shown.length, shown[0].index, shown.at(-1).index])
+      search.moveGroup(+1)
+    }
+    expect(groups).toEqual([
+      [0, 30, 0, 29],
+      [1, 30, 30, 59],
+      [2, 5, 60, 64],
+      [2, 5, 60, 64],
+    ])
+    expect(search.groupHits.value[0]).toEqual({ index: 60, page: 13, local: 0, snippet: 'cat cat cat cat cat' })
+    expect(search.current.value).toBe(0)
+    search.moveGroup(-1)
+    search.moveGroup(-1)
+    search.moveGroup(-1)
+    expect(search.group.value).toBe(0)
+    await search.choose(29)
+    expect(search.group.value).toBe(0)
+    await search.step(+1)
+    expect([search.current.value, search.group.value]).toEqual([30, 1])
+    await search.step(-1)
+    expect(search.group.value).toBe(0)
+  })
+
+  it.each([
+    ['a document without text', pagesWith(4, () => null), '没有可检索文字，可能是扫描件'],
+    [
+      '3 of 10 pages with text and no match',
+      pagesWith(10, (page) => ([2, 5, 7].includes(page) ? 'hay' : null)),
+      '未找到匹配文字 · 可检索 3/10 页',
+    ],
+  ])('reports %s', async (_, texts, status) => {
+    const pdf = await pdfOf(texts)
+    const { view, calls, reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    await typed(search, 'needle')
+    expect(search.status.value).toBe(status)
+    expect(calls).toEqual([])
+    expect([...view.texts.values()]).toEqual(texts.map((text) => text !== null))
+  })
+
+  it('counts a page whose text cannot be read as failed and goes on', async () => {
+    const pdf = await openPdf(withBrokenPage(makePdf({ pages: 3 }), 2))
+    const { view, reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    await typed(search, 'needle')
+    expect([search.pagesSearched.value, search.searchablePages.value, search.failedPages.value]).toEqual([3, 2, 1])
+    expect([...view.texts]).toEqual([
+      [1, true],
+      [3, true],
+    ])
+    expect(search.status.value).toBe('未找到匹配，部分页面无法读取 · 可检索 2/3 页')
+    await typed(search, 'Page 3')
+    expect(search.hits.value.map((hit) => hit.page)).toEqual([3])
+  })
+
+  it('releases the pages that the reader does not show once their text is read', async () => {
+    const pdf = await pdfOf(pagesWith(20, (page) => (page === 3 ? 'needle' : 'hay')))
+    const proxies = await Promise.all(pagesWith(20, (page) => pdf.getPage(page)))
+    const cleanups = proxies.map((proxy) => vi.spyOn(proxy, 'cleanup'))
+    const { view, reader } = readerFor(pdf, { current: 1, visible: [1, 2] })
+    const search = searchFor(reader)
+    await typed(search, 'needle')
+    expect(view.current).toBe(3)
+    const released = pagesWith(20, (page) => page).filter((page) => cleanups[page - 1].mock.calls.length > 0)
+    expect(released).toEqual(pagesWith(17, (index) => index + 3))
+    expect(cleanups.map((spy) => spy.mock.calls.length).every((count) => count <= 1)).toBe(true)
+  })
+
+  it('gives the browser a turn after every eighth page', async () => {
+    const pdf = await pdfOf(pagesWith(20, () => 'hay'))
+    const { reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    const turnsAt = []
+    const setTimeout = globalThis.setTimeout
+    vi.spyOn(globalThis, 'setTimeout').mockImplementation((callback, delay, ...rest) => {
+      if (delay === 0) turnsAt.push(search.pagesSearched.value)
+      return setTimeout(callback, delay, ...rest)
+    })
+    search.query.value = 'needle'
+    await search.runSearch()
+    expect(turnsAt).toEqual([8, 16])
+  })
+})
+
+describe('the query', () => {
+  it('starts a search 180 ms after its last change', async () => {
+    const pdf = await pdfOf(['needle', 'hay', 'needle'])
+    const getPage = vi.spyOn(pdf, 'getPage')
+    const { reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    search.query.value = 'n'
+    vi.advanceTimersByTime(100)
+    search.query.value = 'ne'
+    vi.advanceTimersByTime(QUERY_DELAY_MS - 1)
+    expect(getPage).not.toHaveBeenCalled()
+    expect([search.searching.value, search.status.value]).toEqual([true, '检索 0/3 页'])
+    vi.advanceTimersByTime(1)
+    expect(getPage.mock.calls).toEqual([[1]])
+    vi.useRealTimers()
+    await until(() => !search.searching.value)
+    expect(search.hits.value.map((hit) => hit.page)).toEqual([1, 3])
+  })
+
+  it('stops a running search when it changes, and restarts the counters', async () => {
+    const pdf = await pdfOf(
+      pagesWith(
+        24,
+        (page) => [page >= 10 && 'alpha', [5, 15].includes(page) && 'beta'].filter(Boolean).join(' ') || 'hay',
+      ),
+    )
+    const { calls, reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    const pagesSeen = []
+    scopes
+      .at(-1)
+      .run(() => watch(search.hits, (hits) => pagesSeen.push(...hits.map((hit) => hit.page)), { flush: 'sync' }))
+    search.query.value = 'alpha'
+    await until(() => search.pagesSearched.value >= 2)
+    search.query.value = 'beta'
+    expect([search.hits.value, search.pagesSearched.value, search.searching.value]).toEqual([[], 0, true])
+    expect(search.status.value).toBe('检索 0/24 页')
+    await until(() => !search.searching.value)
+    expect(search.hits.value.map((hit) => hit.page)).toEqual([5, 15])
+    expect(new Set(pagesSeen)).toEqual(new Set([5, 15]))
+    expect(calls.filter(([call]) => call === 'pushBack')).toEqual([['pushBack', 1]])
+    expect(search.pagesSearched.value).toBe(24)
+  })
+
+  it('asks for a keyword when blank', async () => {
+    const pdf = await pdfOf(['needle'])
+    const { reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    await typed(search, 'needle')
+    search.query.value = '   '
+    expect([search.searching.value, search.hits.value, search.status.value]).toEqual([false, [], '输入关键词开始查找'])
+  })
+})
+
+describe('the search bar and the reader', () => {
+  it('opens with the focus in the field', async () => {
+    const pdf = await pdfOf(['hay'])
+    const { calls, reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    await search.openBar()
+    expect([search.open.value, calls]).toEqual([true, [['focusField']]])
+  })
+
+  it('closes in the middle of a search, leaving nothing of it', async () => {
+    const pdf = await pdfOf(pagesWith(24, (page) => (page === 1 || page > 10 ? 'needle' : 'hay')))
+    const getPage = vi.spyOn(pdf, 'getPage')
+    const { calls, reader } = readerFor(pdf)
+    const search = searchFor(reader, { query: 'needle', open: true, hit: 0 })
+    const run = search.resume()
+    await until(() => search.pagesSearched.value >= 2)
+    search.close()
+    await run
+    expect([search.open.value, search.query.value, search.searching.value]).toEqual([false, '', false])
+    expect([search.hits.value, search.pagesSearched.value, search.matchesOf(1)]).toEqual([[], 0, undefined])
+    expect(calls).toEqual([['matchReveal', false], ['closeResults']])
+    expect(getPage.mock.calls.length).toBeLessThan(5)
+    expect(search.status.value).toBe('输入关键词开始查找')
+  })
+
+  it.each([
+    ['found', 40, 40, '第 41 / 65 处'],
+    ['beyond the hits found', 65, 0, '第 1 / 65 处'],
+  ])('restores a remembered hit %s without a jump', async (_, remembered, current, status) => {
+    const pdf = await pdfOf(pagesWith(13, () => 'cat cat cat cat cat'))
+    const { calls, reader } = readerFor(pdf)
+    const search = searchFor(reader, { query: 'cat', open: true, hit: remembered })
+    expect(search.group.value).toBe(Math.floor(remembered / 30))
+    await search.resume()
+    expect([search.current.value, search.status.value]).toEqual([current, status])
+    expect(calls).toEqual([])
+    expect(search.remember()).toEqual({ query: 'cat', open: true, hit: current })
+  })
+
+  it('keeps a hit chosen while the remembered one is still being looked for', async () => {
+    const pdf = await pdfOf(pagesWith(13, () => 'cat cat cat cat cat'))
+    const { reader } = readerFor(pdf)
+    const search = searchFor(reader, { query: 'cat', open: true, hit: 40 })
+    const run = search.resume()
+    await until(() => search.hits.value.length >= 10)
+    await search.choose(3)
+    await run
+    expect([search.current.value, search.hits.value.length]).toEqual([3, 65])
+  })
+
+  it('stops for good when the reader ends', async () => {
+    const pdf = await pdfOf(pagesWith(24, () => 'hay'))
+    const getPage = vi.spyOn(pdf, 'getPage')
+    const { reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    search.query.value = 'hay'
+    const run = search.runSearch()
+    await until(() => search.pagesSearched.value >= 2)
+    search.stop()
+    await run
+    const pagesRead = getPage.mock.calls.length
+    expect(search.pagesSearched.value).toBe(2)
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    search.query.value = 'hay again'
+    search.stop()
+    vi.advanceTimersByTime(10 * QUERY_DELAY_MS)
+    expect(getPage.mock.calls.length).toBe(pagesRead)
+  })
+})
+
+// The file with page `page`'s object turned into a page-tree node whose
+// kids are no list: a tree that counts the page but cannot give it. Written
+// over bytes of equal length, so that the cross-reference table stays right
+// and only that one page fails.
+function withBrokenPage(file, page) {
+  const text = new TextDecoder('latin1').decode(file)
+  const head = `\n${4 + (page - 1) * 2} 0 obj\n`
+  const start = text.indexOf(head) + head.length
+  const end = text.indexOf('\nendobj', start)
+  const broken = text.slice(0, start) + '<< /Type /Pages /Count 1 /Kids 5 >>'.padEnd(end - start, ' ') + text.slice(end)
+  return Uint8Array.from(broken, (char) => char.charCodeAt(0))
+}
