@@ -21,8 +21,13 @@ const chromiumEngine = {
       executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
       headless: true,
       // `gc` lets the page take its figure before the search from a collected heap.
-      args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-        '--js-flags=--expose-gc'],
+      args: [
+        '--disable-gpu',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--js-flags=--expose-gc',
+      ],
     })
     try {
       const page = await browser.newPage({ viewport: VIEWPORT })
@@ -52,13 +57,16 @@ const webkitEngine = {
     const service = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' })
     try {
       const server = `http://127.0.0.1:${port}`
-      await waitFor(async () => {
-        try {
-          return (await fetch(`${server}/status`)).ok
-        } catch {
-          return false
-        }
-      }, { what: 'WebKitWebDriver' })
+      await waitFor(
+        async () => {
+          try {
+            return (await fetch(`${server}/status`)).ok
+          } catch {
+            return false
+          }
+        },
+        { what: 'WebKitWebDriver' },
+      )
       const capabilities = new Capabilities()
       capabilities.setBrowserName('MiniBrowser')
       capabilities.set('webkitgtk:browserOptions', { binary: MINIBROWSER, args: ['--automation'] })
@@ -75,7 +83,8 @@ const webkitEngine = {
         async call(expression) {
           const answer = await driver.executeAsyncScript(
             `const done = arguments[arguments.length - 1];
-             Promise.resolve(${expression}).then((value) => done({ value }), (error) => done({ error: String(error?.stack ?? error) }));`)
+             Promise.resolve(${expression}).then((value) => done({ value }), (error) => done({ error: String(error?.stack ?? error) }));`,
+          )
           if ('error' in answer) throw new Error(answer.error)
           return answer.value
         },

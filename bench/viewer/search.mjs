@@ -40,7 +40,8 @@ const files = [
 
 function generatedFile(pageCount) {
   const pages = Array.from({ length: pageCount }, (_, index) =>
-    (GENERATED_HITS.includes(index + 1) ? { text: `Page ${index + 1} quokka` } : {}))
+    GENERATED_HITS.includes(index + 1) ? { text: `Page ${index + 1} quokka` } : {},
+  )
   const path = join(work, `generated-${pageCount}.pdf`)
   writeFileSync(path, makePdf({ pages }))
   return path
@@ -81,21 +82,45 @@ function report(engine, file, results) {
     const { hits, pages } = results[viewer][0]
     return `${hits} hits on pages ${pages.join(', ')}`
   }
-  console.log(`\n${engine.name}, ${file.name} (${file.pages} pages, ${mib(file.size)}), "${file.text}", median of ${file.runs} runs (range):`)
+  console.log(
+    `\n${engine.name}, ${file.name} (${file.pages} pages, ${mib(file.size)}), "${file.text}", median of ${file.runs} runs (range):`,
+  )
   const rows = [
     ['', 'ours', 'PDFFindController', 'ours / pdf.js'],
-    ['search time', spread(column('ours', 'ms'), seconds), spread(column('pdfjs', 'ms'), seconds),
-      `${ratio('ms').toFixed(2)}x (goal <= 1.0x)`],
-    ['memory before', spread(column('ours', 'before'), mib), spread(column('pdfjs', 'before'), mib),
-      `${ratio('before').toFixed(2)}x`],
-    ['peak during', spread(column('ours', 'peak'), mib), spread(column('pdfjs', 'peak'), mib),
-      `${ratio('peak').toFixed(2)}x`],
-    ['peak / before', `${growth('ours').toFixed(2)}x${file.generate ? ' (goal <= 1.2x)' : ''}`,
-      `${growth('pdfjs').toFixed(2)}x`, ''],
+    [
+      'search time',
+      spread(column('ours', 'ms'), seconds),
+      spread(column('pdfjs', 'ms'), seconds),
+      `${ratio('ms').toFixed(2)}x (goal <= 1.0x)`,
+    ],
+    [
+      'memory before',
+      spread(column('ours', 'before'), mib),
+      spread(column('pdfjs', 'before'), mib),
+      `${ratio('before').toFixed(2)}x`,
+    ],
+    [
+      'peak during',
+      spread(column('ours', 'peak'), mib),
+      spread(column('pdfjs', 'peak'), mib),
+      `${ratio('peak').toFixed(2)}x`,
+    ],
+    [
+      'peak / before',
+      `${growth('ours').toFixed(2)}x${file.generate ? ' (goal <= 1.2x)' : ''}`,
+      `${growth('pdfjs').toFixed(2)}x`,
+      '',
+    ],
     ['found', found('ours'), found('pdfjs'), ''],
   ]
   const widths = rows[0].map((_, index) => Math.max(...rows.map((row) => row[index].length)))
-  for (const row of rows) console.log(`  ${row.map((cell, index) => cell.padEnd(widths[index])).join('  ').trimEnd()}`)
+  for (const row of rows)
+    console.log(
+      `  ${row
+        .map((cell, index) => cell.padEnd(widths[index]))
+        .join('  ')
+        .trimEnd()}`,
+    )
 }
 
 mkdirSync(work, { recursive: true })

@@ -35,19 +35,21 @@ async function openOurs() {
 // Reader does not have yet, do nothing.
 function searchOf({ reader, position, viewport }, doc) {
   const boxes = viewport().querySelector('.pages-stack').children
-  return effectScope().run(() => useSearch({
-    pdf: doc.pdf,
-    currentPage: () => position().page,
-    isVisible: (page) => Boolean(boxes[page - 1]?.querySelector('.page-surface')),
-    alive: () => true,
-    pushBack: reader().pushBack,
-    goToPage: reader().goToPage,
-    setMatchReveal: () => {},
-    revealPending: () => {},
-    recordPageText: () => {},
-    focusField: () => {},
-    closeResults: () => {},
-  }))
+  return effectScope().run(() =>
+    useSearch({
+      pdf: doc.pdf,
+      currentPage: () => position().page,
+      isVisible: (page) => Boolean(boxes[page - 1]?.querySelector('.page-surface')),
+      alive: () => true,
+      pushBack: reader().pushBack,
+      goToPage: reader().goToPage,
+      setMatchReveal: () => {},
+      revealPending: () => {},
+      recordPageText: () => {},
+      focusField: () => {},
+      closeResults: () => {},
+    }),
+  )
 }
 
 // Searches the whole document at once, as the Reader does when it searches
@@ -67,10 +69,12 @@ async function openPdfjs() {
   const { eventBus, findController } = await mountPdfViewer(pdf, { findController: true })
   await new Promise((resolve) => {
     const drawn = new Set()
-    const note = (what) => ({ pageNumber }) => {
-      if (pageNumber === 1) drawn.add(what)
-      if (drawn.size === 2) resolve()
-    }
+    const note =
+      (what) =>
+      ({ pageNumber }) => {
+        if (pageNumber === 1) drawn.add(what)
+        if (drawn.size === 2) resolve()
+      }
     eventBus.on('pagerendered', note('canvas'))
     eventBus.on('textlayerrendered', note('text'))
   })

@@ -8,10 +8,11 @@ import './stage.css'
 
 export const stage = document.getElementById('stage')
 
-export const frames = (count) => new Promise((resolve) => {
-  const step = (left) => (left ? requestAnimationFrame(() => step(left - 1)) : resolve())
-  step(count)
-})
+export const frames = (count) =>
+  new Promise((resolve) => {
+    const step = (left) => (left ? requestAnimationFrame(() => step(left - 1)) : resolve())
+    step(count)
+  })
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms))
 
 // Stands in for the desktop host: `read_pdf_chunk` becomes an HTTP range
@@ -34,7 +35,15 @@ export function httpHost(file, size, counter) {
 export function mountReader(doc) {
   let instance = null
   let position = { page: 1 }
-  const props = { doc, ref: (value) => { instance = value }, onPosition: (id, reported) => { position = reported } }
+  const props = {
+    doc,
+    ref: (value) => {
+      instance = value
+    },
+    onPosition: (id, reported) => {
+      position = reported
+    },
+  }
   createApp({ render: () => h(Reader, props) }).mount(stage)
   return { viewport: () => stage.querySelector('.pages-viewport'), reader: () => instance, position: () => position }
 }
@@ -53,7 +62,9 @@ export async function mountPdfViewer(pdf, { findController = false } = {}) {
   const viewer = new PDFViewer({ container, eventBus, linkService, findController: finder })
   linkService.setViewer(viewer)
   // Drawn at the same size as our reader, which fits the page by default.
-  eventBus.on('pagesinit', () => { viewer.currentScaleValue = 'page-fit' })
+  eventBus.on('pagesinit', () => {
+    viewer.currentScaleValue = 'page-fit'
+  })
   viewer.setDocument(pdf)
   linkService.setDocument(pdf)
   return { container, eventBus, viewer, findController: finder }
