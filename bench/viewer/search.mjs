@@ -11,7 +11,7 @@
 // time from the start of the search to its end and the peak memory during it
 // (medians over runs that alternate between the viewers, with their range),
 // the ratios ours / pdf.js, and the peak during the search against the figure
-// before it.
+// before it. Three runs per viewer, engine and file: about six minutes.
 import { mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'

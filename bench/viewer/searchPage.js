@@ -63,6 +63,11 @@ async function searchThroughReader(search, pageCount) {
   return perPage
 }
 
+// The find controller asks its link service for the current page, which asks
+// the viewer: it does not run without a PDFViewer. It gets one as pdf.js's
+// viewer application has it, in view and fitting the page like our reader;
+// a hidden one would draw nothing, and the figure before the search is taken
+// with the first page drawn in both viewers.
 async function openPdfjs() {
   const doc = await openDocument()
   const pdf = doc.pdf
