@@ -62,8 +62,8 @@ async function measure(engine, base, viewer, file) {
     memory.reset()
     const processorBefore = processorSeconds(session.processes())
     const result = await session.call('window.bench.search()')
-    const processor = processorSeconds(session.processes()) - processorBefore
-    return { ...result, processor, before, peak: Math.max(memory.peak(), memory.now()) }
+    const processorMs = 1000 * (processorSeconds(session.processes()) - processorBefore)
+    return { ...result, processorMs, before, peak: Math.max(memory.peak(), memory.now()) }
   } finally {
     memory.stop()
     await session.close()
@@ -101,9 +101,9 @@ function report(engine, file, results) {
     ],
     [
       'processor time',
-      spread(column('ours', 'processor'), seconds),
-      spread(column('pdfjs', 'processor'), seconds),
-      `${ratio('processor').toFixed(2)}x`,
+      spread(column('ours', 'processorMs'), seconds),
+      spread(column('pdfjs', 'processorMs'), seconds),
+      `${ratio('processorMs').toFixed(2)}x`,
     ],
     [
       'memory before',
