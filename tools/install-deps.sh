@@ -24,6 +24,8 @@ packages=(
   lintian desktop-file-utils appstream xdg-utils
   # the converter benchmark's compression peer
   ghostscript
+  # the search benchmark runs its page in WebKitGTK's MiniBrowser, which this ships
+  libwebkit2gtk-4.1-0
 )
 
 # A package whose triggers are still to run (while another dpkg run works

@@ -5,12 +5,14 @@
 // The memory figures are medians over runs that alternate between viewers and
 // files, printed with their range and the ratio of each run, so that one can
 // see how far a figure can be trusted. About fifteen minutes.
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { chromium } from 'playwright'
 import { createServer } from 'vite'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
+import { memorySampler } from './memory.mjs'
+import { engineProcesses } from './processes.mjs'
 
 const repo = resolve(import.meta.dirname, '../..')
 const work = join(tmpdir(), `vexa-viewer-bench-${process.pid}`)
@@ -29,79 +31,7 @@ function writeFile(name, pages) {
 }
 
 // The browsers that this script started and all their child processes.
-function browserProcesses() {
-  const children = new Map()
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
-      if (!children.has(parent)) children.set(parent, [])
-      children.get(parent).push(Number(entry))
-    } catch {
-      // The process ended while being listed.
-    }
-  }
-  const isBrowser = (pid) => {
-    try {
-      return readFileSync(`/proc/${pid}/comm`, 'utf8').includes('chrom')
-    } catch {
-      return false
-    }
-  }
-  const found = []
-  const pending = (children.get(process.pid) ?? []).filter(isBrowser)
-  while (pending.length) {
-    const pid = pending.pop()
-    found.push(pid)
-    pending.push(...(children.get(pid) ?? []))
-  }
-  return found
-}
-
-// The memory of those processes is counted as if they ran alone on the
-// machine: their own pages (anonymous and shared memory, proportional among
-// them) are summed, and a mapped file's resident pages (the browser's program
-// and libraries) are counted once, as many as the process holding most of them
-// has. A plain sum of proportional sizes shrinks whenever another Chromium on
-// the machine shares those files, by a hundred megabytes from run to run.
-const fieldBytes = (text, field) => Number(new RegExp(`^${field}:\\s+(\\d+)`, 'm').exec(text)?.[1] ?? 0) * 1024
-
-function ownMemory(pids) {
-  let total = 0
-  for (const pid of pids) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
-      total += fieldBytes(rollup, 'Pss_Anon') + fieldBytes(rollup, 'Pss_Shmem')
-    } catch {
-      // Gone, or not ours to read.
-    }
-  }
-  return total
-}
-
-function fileMemory(pids) {
-  const largest = new Map()
-  for (const pid of pids) {
-    let text
-    try {
-      text = readFileSync(`/proc/${pid}/smaps`, 'utf8')
-    } catch {
-      continue
-    }
-    const resident = new Map()
-    let file = null
-    for (const line of text.split('\n')) {
-      const mapping = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ (\d+)\s*(.*)$/.exec(line)
-      if (mapping) file = mapping[1] !== '0' && mapping[2].startsWith('/') ? mapping[2] : null
-      else if (file && line.startsWith('Rss:')) resident.set(file, (resident.get(file) ?? 0) + fieldBytes(line, 'Rss'))
-    }
-    for (const [name, bytes] of resident) largest.set(name, Math.max(largest.get(name) ?? 0, bytes))
-  }
-  let total = 0
-  for (const bytes of largest.values()) total += bytes
-  return total
-}
+const browserProcesses = () => engineProcesses(process.pid, (name) => name.includes('chrom'))
 
 async function measure(base, viewer, file, scroll) {
   const browser = await chromium.launch({
@@ -111,18 +41,7 @@ async function measure(base, viewer, file, scroll) {
     // loading left behind, for both viewers alike.
     args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--js-flags=--expose-gc'],
   })
-  // Program files change slowly and cost more to read; they are sampled less often.
-  let peak = 0
-  let files = 0
-  let filesSampled = 0
-  const sampler = setInterval(() => {
-    const pids = browserProcesses()
-    if (Date.now() - filesSampled >= 1000) {
-      files = fileMemory(pids)
-      filesSampled = Date.now()
-    }
-    peak = Math.max(peak, ownMemory(pids) + files)
-  }, 100)
+  const memory = memorySampler(browserProcesses)
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 900 } })
     const query = new URLSearchParams({ viewer, file: file.url, size: String(file.size), scroll: scroll ? '1' : '0' })
@@ -130,9 +49,9 @@ async function measure(base, viewer, file, scroll) {
     await page.waitForFunction(() => window.bench?.done, null, { timeout: 30 * 60 * 1000, polling: 200 })
     const result = await page.evaluate(() => window.bench)
     if (result.error) throw new Error(`${viewer}: ${result.error}`)
-    return { ...result, peak }
+    return { ...result, peak: memory.peak() }
   } finally {
-    clearInterval(sampler)
+    memory.stop()
     await browser.close()
   }
 }
