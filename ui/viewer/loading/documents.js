@@ -1,6 +1,7 @@
 // Opening and closing documents: a path is registered with the host and read
 // in ranges; a browser file (the preview without the host) is read whole.
 import { errorText, invoke } from '../../common/bridge.js'
+import { markOnce } from '../../common/timeline.js'
 import { commonOptions, getDocument, PasswordResponses } from '../pdfjs.js'
 import { FIRST_READ_BYTES, HostRangeTransport } from './rangeTransport.js'
 
@@ -81,6 +82,7 @@ async function settle(task, failure, requestPassword) {
   failure.promise.catch(() => {})
   try {
     const pdf = await Promise.race([task.promise, failure.promise])
+    markOnce('vexa:document-opened')
     return { pdf, task, password }
   } catch (error) {
     await task.destroy()
