@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/converter_contract.h"
 #include "messages.hpp"
 #include "records.hpp"
 
@@ -94,7 +95,7 @@ std::string document_stem(const std::string& path) {
 }
 
 std::string partial_path_for(const std::string& output, const std::string& stage_id) {
-  return (std::filesystem::path(output).parent_path() / (".vexa-" + stage_id + ".partial")).string();
+  return converter_contract::partial_path_for(output, stage_id).string();
 }
 
 void write_file(const std::string& path, std::string_view bytes) {

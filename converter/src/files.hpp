@@ -22,7 +22,8 @@ std::string create_numbered_folder(const std::string& parent, const std::string&
 // any letter case.
 std::string document_stem(const std::string& path);
 
-// ".vexa-{stage}.partial" in the folder of `output`.
+// ".vexa-{stage}.partial" in the folder of `output`, the name the reader
+// removes after an unfinished job.
 std::string partial_path_for(const std::string& output, const std::string& stage_id);
 
 // Writes `bytes` to `folder`/`name` so that the name appears only with the

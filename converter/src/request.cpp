@@ -1,42 +1,24 @@
 #include "request.hpp"
 
 #include <limits>
-#include <set>
-#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "common/converter_contract.h"
+#include "common/strict_json.h"
 
 namespace vexa {
 namespace {
 
 using nlohmann::json;
+namespace contract = converter_contract;
 
-// nlohmann keeps the last of repeated keys silently; a repeated key is a sign
-// of a confused or forged request, so the parse callback refuses it.
+// A repeated key is a sign of a confused or forged request.
 json parse_without_repeated_keys(std::string_view line) {
-  std::vector<std::set<std::string>> open_objects;
-  auto reject_repeats = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case json::parse_event_t::object_end:
-        open_objects.pop_back();
-        break;
-      case json::parse_event_t::key:
-        if (!open_objects.back().insert(parsed.get<std::string>()).second)
-          throw RequestError("repeated key " + parsed.get<std::string>());
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    return json::parse(line.begin(), line.end(), reject_repeats);
-  } catch (const json::exception& e) {
-    throw RequestError(std::string("not JSON: ") + e.what());
-  }
+  common::StrictJson parsed = common::parse_strict_json(line);
+  if (!parsed.repeated.empty()) throw RequestError("repeated key " + parsed.repeated.front().key);
+  if (!parsed.value) throw RequestError("not JSON: " + parsed.value.error());
+  return std::move(*parsed.value);
 }
 
 std::optional<std::string> text_field(const json& object, const char* name, bool required) {
@@ -50,7 +32,7 @@ std::optional<std::string> text_field(const json& object, const char* name, bool
 }
 
 std::uint32_t dpi_field(const json& object) {
-  auto it = object.find("dpi");
+  auto it = object.find(contract::kDpi);
   if (it == object.end()) return 0;
   if (it->is_number_unsigned()) {
     auto value = it->get<std::uint64_t>();
@@ -73,16 +55,16 @@ Request decode_request(std::string_view line) {
   if (!object.is_object()) throw RequestError("request is not an object");
 
   Request request;
-  request.id = *text_field(object, "id", true);
-  std::string kind = *text_field(object, "kind", true);
-  request.output = *text_field(object, "output", true);
-  request.path = *text_field(object, "path", true);
-  request.format = text_field(object, "format", false).value_or("");
+  request.id = *text_field(object, contract::kId, true);
+  std::string kind = *text_field(object, contract::kKind, true);
+  request.output = *text_field(object, contract::kOutput, true);
+  request.path = *text_field(object, contract::kPath, true);
+  request.format = text_field(object, contract::kFormat, false).value_or("");
   request.dpi = dpi_field(object);
-  request.pages = text_field(object, "pages", false).value_or("");
-  request.password = text_field(object, "password", false).value_or("");
-  if (auto it = object.find("compression"); it != object.end() && !it->is_null())
-    request.compression = text_field(object, "compression", true);
+  request.pages = text_field(object, contract::kPages, false).value_or("");
+  request.password = text_field(object, contract::kPassword, false).value_or("");
+  if (auto it = object.find(contract::kCompression); it != object.end() && !it->is_null())
+    request.compression = text_field(object, contract::kCompression, true);
 
   // The stage id becomes part of a file name beside the user's output, so
   // anything but the 32 hex digits the reader generates could escape that
@@ -92,14 +74,14 @@ Request decode_request(std::string_view line) {
     if (!is_stage_id(*value)) throw RequestError(std::string(name) + " is not 32 lowercase hex digits");
     return *value;
   };
-  if (kind == "images") {
+  if (kind == contract::kImages) {
     request.kind = JobKind::Images;
-  } else if (kind == "word") {
+  } else if (kind == contract::kWord) {
     request.kind = JobKind::Word;
-    request.stage_id = stage("word_stage_id");
-  } else if (kind == "compress") {
+    request.stage_id = stage(contract::stage_id_key(kind));
+  } else if (kind == contract::kCompress) {
     request.kind = JobKind::Compress;
-    request.stage_id = stage("stage_id");
+    request.stage_id = stage(contract::stage_id_key(kind));
   } else {
     throw UnknownKind(kind);
   }

@@ -4,18 +4,33 @@
 #include <system_error>
 #include <utility>
 
+#include "common/converter_contract.h"
+#include "main/conversion_messages.h"
 #include "main/converter_records.h"
 #include "main/output_paths.h"
+#include "main/registry.h"
+#include "main/utf8.h"
 #include "platform/os_error.h"
 #include "platform/random_id.h"
 
 namespace vexa_pdf_reader {
 
 namespace fs = std::filesystem;
+namespace contract = vexa::converter_contract;
+namespace texts = conversion_messages;
 
 namespace {
 
-bool is_known_kind(const std::string& kind) { return kind == "images" || kind == "word" || kind == "compress"; }
+bool is_known_kind(const std::string& kind) {
+  return kind == contract::kImages || kind == contract::kWord || kind == contract::kCompress;
+}
+
+// Every failure is ignored: nobody is left to report it to.
+void remove_partial_file(const ConversionJob& job) {
+  if (!job.partial_path) return;
+  std::error_code ignored;
+  fs::remove(*job.partial_path, ignored);
+}
 
 // Sends every record that is not final at once and stops at the first line
 // that is not UTF-8; lines that are not JSON are passed over.
@@ -53,40 +68,34 @@ ConversionJobs::~ConversionJobs() { end_for_exit(); }
 
 Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
   std::lock_guard conversion(state_.job_lock);
-  if (state_.updating.load()) return Reply::fail("正在安装软件更新，请稍后重试。");
-  if (state_.job) return Reply::fail("已有转换正在进行，请等待或取消。");
-  std::string document;
-  {
-    std::lock_guard registry(state_.documents_lock);
-    const auto found = state_.documents.find(request.id);
-    if (found == state_.documents.end()) return Reply::fail("请重新选择 PDF 文件。");
-    document = found->second;
-  }
-  if (!is_known_kind(request.kind)) return Reply::fail("不支持的转换类型。");
+  if (state_.updating.load()) return Reply::fail(texts::kUpdateInstalling);
+  if (state_.job) return Reply::fail(texts::kConversionRunning);
+  const auto document = registered_path(state_, request.id);
+  if (!document) return Reply::fail(texts::kDocumentUnknown);
+  if (!is_known_kind(request.kind)) return Reply::fail(texts::kKindUnsupported);
 
   const auto folder = converter_location_();
   if (!folder) return Reply::fail(folder.error());
   const fs::path converter = *folder / "converter" / "vexa-converter";
   std::error_code ignored;
-  if (!fs::exists(converter, ignored)) return Reply::fail("转换组件缺失，请重新安装软件。");
+  if (!fs::exists(converter, ignored)) return Reply::fail(texts::kConverterMissing);
   auto process = platform::ChildProcess::spawn(converter);
-  if (!process) return Reply::fail("无法启动转换组件：" + process.error());
+  if (!process) return Reply::fail(texts::converter_not_started(process.error()));
 
   std::optional<std::string> stage_id;
   std::optional<fs::path> partial;
-  if (request.kind != "images") {
+  if (request.kind != contract::kImages) {
     stage_id = platform::new_uuid_hex();
-    partial = partial_path_for(request.output, *stage_id);
+    partial = contract::partial_path_for(request.output, *stage_id);
   }
   // A registry path that is not UTF-8 cannot be written as JSON text; the
   // converter then fails to open it and reports that, instead of the host
   // throwing here.
   const std::string line =
-      converter_request(request, document, stage_id).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+      converter_request(request, *document, stage_id).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
   platform::ProcessOutput output = process->take_output();
   if (auto written = process->write_input_and_close(line); !written) {
-    (void)process->kill();
-    process->wait();
+    process->kill_and_wait();
     return Reply::fail(written.error());
   }
 
@@ -98,8 +107,7 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
     monitor_ = std::thread(&ConversionJobs::monitor, this, job, request.kind, request.format, std::move(output));
   } catch (const std::system_error& error) {
     std::lock_guard process_lock(job->process_lock);
-    (void)job->process.kill();
-    job->process.wait();
+    job->process.kill_and_wait();
     return Reply::fail(platform::os_error_text(error.code().value()));
   }
   state_.job = std::move(job);
@@ -120,10 +128,7 @@ void ConversionJobs::monitor(std::shared_ptr<ConversionJob> job, std::string kin
     std::lock_guard process(job->process_lock);
     job->process.wait();
   }
-  if (job->partial_path) {
-    std::error_code ignored;
-    fs::remove(*job->partial_path, ignored);
-  }
+  remove_partial_file(*job);
 
   const Json payload = memory.final_payload(job->cancelled.load());
   if (payload.is_object()) {
@@ -164,7 +169,7 @@ Reply ConversionJobs::open_output(const std::string& path, bool folder) {
     produced = std::any_of(state_.outputs.begin(), state_.outputs.end(),
                            [&](const std::string& output) { return same_output_path(path, output); });
   }
-  if (!produced) return Reply::fail("只能打开本次转换产生的文件。");
+  if (!produced) return Reply::fail(texts::kNotProducedHere);
 
   fs::path target = path;
   std::error_code error;
@@ -173,7 +178,7 @@ Reply ConversionJobs::open_output(const std::string& path, bool folder) {
     target = target.parent_path();
     if (target.empty()) target = ".";
   }
-  if (!fs::exists(target, error)) return Reply::fail("输出文件已移动或删除。");
+  if (!fs::exists(target, error)) return Reply::fail(texts::kOutputGone);
   if (auto opened = open_output_(target); !opened) return Reply::fail(opened.error());
   return Reply::ok();
 }
@@ -183,12 +188,8 @@ void ConversionJobs::end_for_exit() {
   const std::shared_ptr<ConversionJob> job = std::exchange(state_.job, nullptr);
   if (job) {
     std::lock_guard process(job->process_lock);
-    (void)job->process.kill();
-    job->process.wait();
-    if (job->partial_path) {
-      std::error_code ignored;
-      fs::remove(*job->partial_path, ignored);
-    }
+    job->process.kill_and_wait();
+    remove_partial_file(*job);
   }
   std::thread monitor = std::move(monitor_);
   conversion.unlock();

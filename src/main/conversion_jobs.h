@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "main/app_state.h"
-#include "main/command_bridge.h"
+#include "core/app_state.h"
+#include "core/command_bridge.h"
+#include "core/shell.h"
 #include "main/convert_request.h"
-#include "main/events.h"
 #include "platform/process.h"
 
 namespace vexa_pdf_reader {

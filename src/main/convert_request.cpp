@@ -1,6 +1,7 @@
 #include "main/convert_request.h"
 
-#include "main/command_bridge.h"
+#include "common/converter_contract.h"
+#include "core/command_bridge.h"
 
 namespace vexa_pdf_reader {
 namespace {
@@ -47,13 +48,19 @@ std::expected<ConvertRequest, std::string> decode_convert_request(const Json& ob
 
 Json converter_request(const ConvertRequest& request, const std::string& path,
                        const std::optional<std::string>& stage_id) {
+  namespace contract = vexa::converter_contract;
   Json line = {
-      {"id", request.id},         {"kind", request.kind},   {"output", request.output},
-      {"format", request.format}, {"dpi", request.dpi},     {"pages", request.pages},
-      {"password", request.password}, {"path", path},
+      {contract::kId, request.id},
+      {contract::kKind, request.kind},
+      {contract::kOutput, request.output},
+      {contract::kFormat, request.format},
+      {contract::kDpi, request.dpi},
+      {contract::kPages, request.pages},
+      {contract::kPassword, request.password},
+      {contract::kPath, path},
   };
-  if (request.compression) line["compression"] = *request.compression;
-  if (stage_id) line[request.kind == "word" ? "word_stage_id" : "stage_id"] = *stage_id;
+  if (request.compression) line[contract::kCompression] = *request.compression;
+  if (stage_id) line[contract::stage_id_key(request.kind)] = *stage_id;
   return line;
 }
 

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
-#include "main/command_bridge.h"
+#include "common/converter_contract.h"
+#include "core/command_bridge.h"
+#include "main/conversion_messages.h"
 #include "main/output_paths.h"
 
 namespace vexa_pdf_reader {
+
+namespace contract = vexa::converter_contract;
 
 void RecordLines::append(std::string_view bytes) {
   // Taken lines are dropped only here, so that a long stream of short lines
@@ -32,41 +36,6 @@ std::optional<std::string> RecordLines::rest() {
   return line;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // bounds of the second byte, which exclude
-    unsigned char high = 0xBF; // overlong forms, surrogates and > U+10FFFF
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if (next < 0x80 || next > 0xBF) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 namespace {
 
 std::string type_of(const Json& record) {
@@ -88,7 +57,7 @@ RecordMemory::RecordMemory(std::string kind, std::string format) : kind_(std::mo
 
 bool RecordMemory::note(const Json& record) {
   const std::string type = type_of(record);
-  if (kind_ == "images" && type == "progress") {
+  if (kind_ == contract::kImages && type == "progress") {
     const auto output = record.find("output");
     if (output != record.end() && output->is_string()) {
       progress_ = ImageProgress{output->get<std::string>(), count_field(record, "completed"),
@@ -104,7 +73,9 @@ bool RecordMemory::note(const Json& record) {
 
 Json RecordMemory::final_payload(bool cancelled) const {
   if (held_ && type_of(*held_) == "done") return *held_;
-  if (cancelled && !progress_) return {{"type", "error"}, {"cancelled", true}, {"message", "已取消转换。"}};
+  if (cancelled && !progress_) {
+    return {{"type", "error"}, {"cancelled", true}, {"message", conversion_messages::kCancelled}};
+  }
   if (cancelled) {
     const std::uint64_t counted = count_images(progress_->folder, format_).value_or(progress_->completed);
     return {{"type", "error"},
@@ -114,8 +85,8 @@ Json RecordMemory::final_payload(bool cancelled) const {
             {"output", progress_->folder}};
   }
   if (held_) return *held_;
-  if (kind_ == "compress") return {{"type", "error"}, {"message", "PDF 压缩意外中断，请重试。"}};
-  return {{"type", "error"}, {"message", "转换组件意外停止。已完成的图片保留在输出目录。"}};
+  if (kind_ == contract::kCompress) return {{"type", "error"}, {"message", conversion_messages::kCompressionBroken}};
+  return {{"type", "error"}, {"message", conversion_messages::kConverterStopped}};
 }
 
 }  // namespace vexa_pdf_reader

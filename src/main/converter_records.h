@@ -26,8 +26,6 @@ class RecordLines {
   std::size_t start_ = 0;  // where the first line not yet taken begins
 };
 
-bool is_valid_utf8(std::string_view text);
-
 class RecordMemory {
  public:
   // `kind` and `format` as the request gave them.

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "main/registry.h"
-#include "platform/default_app.h"
+#include "platform/pdf_association.h"
 
 namespace vexa_pdf_reader {
 

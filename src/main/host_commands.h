@@ -2,8 +2,8 @@
 // registry, and desktop integration.
 #pragma once
 
-#include "main/app_state.h"
-#include "main/command_bridge.h"
+#include "core/app_state.h"
+#include "core/command_bridge.h"
 
 namespace vexa_pdf_reader {
 

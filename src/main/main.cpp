@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "main/app_state.h"
-#include "main/command_bridge.h"
+#include "core/app_state.h"
+#include "core/command_bridge.h"
+#include "core/identity.h"
+#include "core/messages.h"
 #include "main/conversion_jobs.h"
 #include "main/host_commands.h"
-#include "main/identity.h"
-#include "main/launch.h"
 #include "main/pdf_paths.h"
-#include "platform/desktop.h"
-#include "platform/desktop_app.h"
+#include "main/second_instance.h"
 #include "platform/http.h"
+#include "platform/main_window.h"
+#include "platform/open_externally.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "platform/worker_pool.h"
@@ -25,7 +26,7 @@ namespace vexa_pdf_reader {
 namespace {
 
 int fail_to_start() {
-  std::fprintf(stderr, "%s\n", identity::kStartFailure);
+  std::fprintf(stderr, "%s\n", messages::kStartFailure);
   return 1;
 }
 
@@ -50,26 +51,26 @@ int run(int argc, char** argv) {
   state.open_files = std::move(files);
 
   CommandBridge bridge;
-  auto app = platform::DesktopApp::create(bridge, argc, argv);
-  if (!app) return fail_to_start();
+  auto window = platform::MainWindow::create(bridge, argc, argv);
+  if (!window) return fail_to_start();
   // Declared after the state and the window they use, so that they end first.
   platform::WorkerPool pool;
-  ConversionJobs conversions(state, *app, platform::resource_folder, platform::open_with_default_handler);
+  ConversionJobs conversions(state, *window, platform::resource_folder, platform::open_with_default_handler);
   add_host_commands(bridge, state);
   add_conversion_commands(bridge, conversions);
-  update::add_update_commands(bridge, {.state = state, .shell = *app, .pool = pool});
+  update::add_update_commands(bridge, {.state = state, .shell = *window, .pool = pool});
   if (guard) {
-    guard->start_receiving([&state, &app](const platform::Launch& launch) {
-      on_second_instance(state, *app, launch.arguments, launch.working_folder);
+    guard->start_receiving([&state, &window](const platform::Launch& launch) {
+      on_second_instance(state, *window, launch.arguments, launch.working_folder);
     });
   }
 
   update::clear_update_cache();
 
-  platform::WindowSettings window;
-  window.title = identity::kProductName;
-  if (!app->open_main_window(window)) return fail_to_start();
-  const int exit_code = app->run();
+  platform::WindowSettings settings;
+  settings.title = identity::kProductName;
+  window->open(settings);
+  const int exit_code = window->run();
   // The window has closed: a running conversion is stopped and its unfinished
   // output removed before the process ends.
   conversions.end_for_exit();

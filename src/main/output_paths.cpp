@@ -34,10 +34,6 @@ bool has_extension(std::string_view name, std::string_view format) {
 
 bool same_output_path(std::string_view a, std::string_view b) { return split(a) == split(b); }
 
-std::filesystem::path partial_path_for(const std::string& output, const std::string& stage_id) {
-  return std::filesystem::path(output).replace_filename(".vexa-" + stage_id + ".partial");
-}
-
 std::optional<std::uint64_t> count_images(const std::filesystem::path& folder, std::string_view format) {
   std::error_code error;
   std::uint64_t count = 0;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace vexa_pdf_reader {
@@ -13,10 +12,6 @@ namespace vexa_pdf_reader {
 // counts, repeated "/" and "." components are ignored, and "/" is the only
 // separator on this system. ".." is compared as written, never resolved.
 bool same_output_path(std::string_view a, std::string_view b);
-
-// The converter's unfinished output: `output` with its last component
-// replaced by ".vexa-{stage id}.partial". The converter forms the same name.
-std::filesystem::path partial_path_for(const std::string& output, const std::string& stage_id);
 
 // The regular files directly in `folder` whose extension (the text after the
 // last dot, where that dot is not the name's first character) is exactly

@@ -37,20 +37,6 @@ TEST(OutputPathsTest, PathsAreComparedComponentByComponent) {
   }
 }
 
-TEST(OutputPathsTest, ThePartialFileReplacesTheOutputsLastComponent) {
-  struct Case {
-    const char* output;
-    const char* partial;
-  };
-  const Case cases[] = {
-      {"/home/u/out/report.docx", "/home/u/out/.vexa-0123abcd.partial"},
-      {"/small.pdf", "/.vexa-0123abcd.partial"},
-      {"small.pdf", ".vexa-0123abcd.partial"},
-      {"/home/u/out/", "/home/u/out/.vexa-0123abcd.partial"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(partial_path_for(c.output, "0123abcd"), fs::path(c.partial)) << c.output;
-}
-
 TEST(OutputPathsTest, ImagesAreCountedByTheirExactExtension) {
   std::string pattern = (fs::temp_directory_path() / "vexa-images-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -14,8 +14,4 @@ bool has_pdf_extension(std::string_view path);
 // `base_folder` leaves relative arguments relative.
 std::vector<std::string> collect_pdf_args(const std::vector<std::string>& arguments, const std::string& base_folder);
 
-// File names are bytes on this system; what crosses to the page is text, with
-// every byte sequence that is not UTF-8 shown as U+FFFD.
-std::string to_text(std::string_view bytes);
-
 }  // namespace vexa_pdf_reader

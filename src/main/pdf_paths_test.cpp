@@ -42,12 +42,5 @@ TEST(CollectPdfArgs, EmptyBaseLeavesRelativeArgumentsRelativeAndDropsTheProgram)
   EXPECT_TRUE(collect_pdf_args({}, "/base").empty());
 }
 
-TEST(ToText, ReplacesBytesThatAreNotUtf8) {
-  EXPECT_EQ(to_text("报告.pdf"), "报告.pdf");
-  EXPECT_EQ(to_text("a\xff" "b.pdf"), "a\xEF\xBF\xBD" "b.pdf");
-  EXPECT_EQ(to_text("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate is not UTF-8
-  EXPECT_EQ(to_text("\xE6\x8A"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // cut sequence
-}
-
 }  // namespace
 }  // namespace vexa_pdf_reader

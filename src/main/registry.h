@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/app_state.h"
+#include "core/app_state.h"
 
 namespace vexa_pdf_reader {
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace vexa_pdf_reader::platform {
@@ -17,6 +18,14 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 }
 
 FileDescriptor::~FileDescriptor() { close(); }
+
+ssize_t FileDescriptor::read_some(void* buffer, std::size_t size) const {
+  ssize_t count = 0;
+  do {
+    count = ::read(fd_, buffer, size);
+  } while (count < 0 && errno == EINTR);
+  return count;
+}
 
 void FileDescriptor::close() {
   // Linux releases the descriptor even when close reports EINTR; retrying

@@ -2,6 +2,10 @@
 // its owner goes.
 #pragma once
 
+#include <cstddef>
+
+#include <sys/types.h>
+
 namespace vexa_pdf_reader::platform {
 
 class FileDescriptor {
@@ -17,6 +21,10 @@ class FileDescriptor {
   int get() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
   void close();
+
+  // One read of at most `size` bytes, tried again only when a signal
+  // interrupted it: the count, 0 at the end, or -1 with `errno` set.
+  ssize_t read_some(void* buffer, std::size_t size) const;
 
  private:
   int fd_ = -1;

@@ -40,10 +40,7 @@ std::expected<std::vector<std::uint8_t>, ReadError> read_range(const std::string
                                                              : last_os_error_text()});
   }
   std::vector<std::uint8_t> bytes(length);
-  ssize_t count = 0;
-  do {
-    count = read(file.get(), bytes.data(), bytes.size());
-  } while (count < 0 && errno == EINTR);
+  const ssize_t count = file.read_some(bytes.data(), bytes.size());
   if (count < 0) return std::unexpected(ReadError{ReadFailure::Other, last_os_error_text()});
   bytes.resize(static_cast<std::size_t>(count));
   return bytes;

@@ -11,9 +11,6 @@
 namespace vexa_pdf_reader::platform {
 namespace {
 
-constexpr const char* kUnreachable = "无法连接更新服务器，请检查网络后重试。";
-constexpr const char* kNotPublished = "正式发布渠道暂未提供所需的更新文件。";
-
 // libcurl has no separate name-resolution limit: its connect limit covers
 // resolution (10 s) and connecting (15 s) together. A transfer that moves no
 // byte for 30 s is given up, which stands for the send and receive limits.
@@ -164,13 +161,13 @@ std::expected<std::size_t, std::string> ReleaseResponse::read(std::span<std::uin
   return std::unexpected(std::string(curl_easy_strerror(transfer.result)));
 }
 
-std::expected<ReleaseResponse, std::string> fetch_release(const ReleaseFeed& feed, std::string_view sub_path,
-                                                          const std::string& user_agent) {
+std::expected<ReleaseResponse, FetchFailure> fetch_release(const ReleaseFeed& feed, std::string_view sub_path,
+                                                           const std::string& user_agent) {
   init_curl_once();
   auto transfer = std::make_unique<ReleaseResponse::Transfer>();
   transfer->multi = curl_multi_init();
   transfer->easy = curl_easy_init();
-  if (!transfer->multi || !transfer->easy) return std::unexpected(std::string(kUnreachable));
+  if (!transfer->multi || !transfer->easy) return std::unexpected(FetchFailure{});
 
   std::string url = "https://" + feed.host + ":" + std::to_string(feed.port) + "/" + feed.repository +
                     "/releases/" + std::string(sub_path);
@@ -201,7 +198,7 @@ std::expected<ReleaseResponse, std::string> fetch_release(const ReleaseFeed& fee
     configured = curl_easy_setopt(easy, CURLOPT_CAINFO, feed.certificate_authority.c_str()) == CURLE_OK;
   }
   if (!configured || curl_multi_add_handle(transfer->multi, easy) != CURLM_OK) {
-    return std::unexpected(std::string(kUnreachable));
+    return std::unexpected(FetchFailure{});
   }
 
   ReleaseResponse::Transfer& running = *transfer;
@@ -209,9 +206,8 @@ std::expected<ReleaseResponse, std::string> fetch_release(const ReleaseFeed& fee
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   bool answered = running.final_headers || (running.done && running.result == CURLE_OK);
-  if (!answered || status == 0) return std::unexpected(std::string(kUnreachable));
-  if (status == 404) return std::unexpected(std::string(kNotPublished));
-  if (status != 200) return std::unexpected("更新服务器返回 HTTP " + std::to_string(status));
+  if (!answered || status == 0) return std::unexpected(FetchFailure{});
+  if (status != 200) return std::unexpected(FetchFailure{status});
   return ReleaseResponse(std::move(transfer));
 }
 

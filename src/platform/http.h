@@ -23,7 +23,7 @@ struct ReleaseFeed {
   std::string host;
   std::uint16_t port = 443;
   std::string repository;  // two path segments, "owner/name"
-  std::filesystem::path certificate_authority;  // empty: the system's trust store
+  std::filesystem::path certificate_authority{};  // empty: the system's trust store
 };
 
 // An answered request whose body has not been read yet. Owns the transfer; the
@@ -50,12 +50,18 @@ class ReleaseResponse {
   std::unique_ptr<Transfer> transfer_;
 };
 
+// Why a request got no response to read. The updater words it for the user.
+struct FetchFailure {
+  // The final answer's status, never 200; 0 when the feed gave no answer.
+  long status = 0;
+};
+
 // GETs `sub_path` under the feed's release path with `user_agent`, the proxy
 // of the environment (https_proxy, no_proxy), no cached answer and redirects
-// followed (HTTPS only). Status 200 gives the open response; otherwise one of
-// the updater's texts, with everything already closed.
-std::expected<ReleaseResponse, std::string> fetch_release(const ReleaseFeed& feed, std::string_view sub_path,
-                                                          const std::string& user_agent);
+// followed (HTTPS only). Status 200 gives the open response; otherwise the
+// failure, with everything already closed.
+std::expected<ReleaseResponse, FetchFailure> fetch_release(const ReleaseFeed& feed, std::string_view sub_path,
+                                                           const std::string& user_agent);
 
 // Ends every running and later transfer within about a second, as failures.
 // For the program's exit: an automatic check on a slow network would

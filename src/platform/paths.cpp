@@ -6,7 +6,8 @@
 
 #include <unistd.h>
 
-#include "main/identity.h"
+#include "core/identity.h"
+#include "core/messages.h"
 #include "platform/os_error.h"
 
 namespace vexa_pdf_reader::platform {
@@ -25,7 +26,7 @@ std::expected<std::filesystem::path, std::string> user_data_folder() {
   } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
     base = std::filesystem::path(home) / ".local" / "share";
   } else {
-    return std::unexpected(std::string("无法确定用户数据目录"));
+    return std::unexpected(std::string(messages::kUserDataFolderUnknown));
   }
   return base / identity::kIdentifier;
 }

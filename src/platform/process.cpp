@@ -22,11 +22,9 @@ extern char** environ;
 namespace vexa_pdf_reader::platform {
 
 std::expected<std::size_t, std::string> ProcessOutput::read(char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t count = ::read(fd_.get(), buffer, size);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) return std::unexpected(last_os_error_text());
-  }
+  const ssize_t count = fd_.read_some(buffer, size);
+  if (count < 0) return std::unexpected(last_os_error_text());
+  return static_cast<std::size_t>(count);
 }
 
 namespace {
@@ -74,10 +72,7 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
       output_(std::move(other.output_)) {}
 
 ChildProcess::~ChildProcess() {
-  if (pid_ > 0 && !reaped_) {
-    (void)kill();
-    wait();
-  }
+  if (pid_ > 0 && !reaped_) kill_and_wait();
 }
 
 std::expected<ChildProcess, std::string> ChildProcess::spawn(const std::filesystem::path& program) {
@@ -186,6 +181,11 @@ void ChildProcess::wait() {
   }
   // Also after ECHILD: the pid is no longer ours to signal.
   reaped_ = true;
+}
+
+void ChildProcess::kill_and_wait() {
+  (void)kill();
+  wait();
 }
 
 void ChildProcess::wait_until_ended() const {

@@ -56,6 +56,9 @@ class ChildProcess {
   std::expected<void, std::string> kill();
   // Blocks until the child has ended and reaps it.
   void wait();
+  // Ends the child whatever its state: kill, a failure to signal ignored, then
+  // wait.
+  void kill_and_wait();
   // Blocks until the child has ended without reaping it. Unlike the members
   // above, which the owner serialises, this one may run on another thread at
   // the same time: it only polls the pidfd, which stays valid and refers to

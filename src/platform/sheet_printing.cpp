@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/messages.h"
+
 namespace vexa_pdf_reader::platform {
 
 // One print, from the request to the end of its print operation.
@@ -14,7 +16,7 @@ struct SheetPrinter::Job {
   Done done;
   GtkPrintOperation* operation = gtk_print_operation_new();
   // A sheet that could not be drawn ends the print with this.
-  std::optional<std::string> failure;
+  std::optional<std::string> failure{};
   bool ended = false;
   bool run_returned = false;
 
@@ -91,7 +93,7 @@ void draw_sheet(Job* job, GtkPrintContext* context, int sheet) {
   cairo_surface_t* image = png_surface(job->png(sheet));
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(image);
-    job->failure = "打印页面的图像无法读取。";
+    job->failure = messages::kSheetImageUnreadable;
     gtk_print_operation_cancel(job->operation);
     return;
   }
@@ -109,7 +111,7 @@ std::optional<std::string> failure_of(GtkPrintOperation* operation, GtkPrintOper
   if (result != GTK_PRINT_OPERATION_RESULT_ERROR) return std::nullopt;
   GError* error = nullptr;
   gtk_print_operation_get_error(operation, &error);
-  std::string text = error ? error->message : "打印失败。";
+  std::string text = error ? error->message : messages::kPrintFailed;
   if (error) g_error_free(error);
   return text;
 }

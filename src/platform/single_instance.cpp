@@ -15,7 +15,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
-#include "main/identity.h"
+#include "core/identity.h"
 #include "platform/os_error.h"
 #include "platform/paths.h"
 
@@ -92,7 +92,7 @@ struct PendingLaunch {
   int fd = -1;
   guint watch = 0;
   guint timeout = 0;
-  std::string bytes;
+  std::string bytes{};
 };
 
 struct InstanceGuard::Receiver {

@@ -10,25 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/detached_launch.h"
 #include "platform/file_descriptor.h"
-#include "platform/launch.h"
 #include "update/messages.h"
 
 namespace vexa_pdf_reader::update {
 namespace {
 
 constexpr std::size_t kRecheckPiece = 8192;
-
-std::unexpected<std::string> failure(const char* text) { return std::unexpected(std::string(text)); }
-
-// Reads once, retrying only interruptions; -1 is a failure.
-ssize_t read_some(int fd, std::uint8_t* buffer, std::size_t size) {
-  ssize_t count;
-  do {
-    count = ::read(fd, buffer, size);
-  } while (count < 0 && errno == EINTR);
-  return count;
-}
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -56,22 +45,15 @@ bool digest_matches(std::string_view digest_hex, std::string_view expected_hex) 
 }
 
 std::expected<InstallerWriter, std::string> InstallerWriter::create(const std::filesystem::path& target) {
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return failure(messages::kInstallerNotWritable);
-  return InstallerWriter(fd);
-}
-
-InstallerWriter::InstallerWriter(InstallerWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), written_(other.written_), digest_(other.digest_) {}
-
-InstallerWriter::~InstallerWriter() {
-  if (fd_ >= 0) ::close(fd_);
+  platform::FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.is_open()) return failure(messages::kInstallerNotWritable);
+  return InstallerWriter(std::move(fd));
 }
 
 std::expected<void, std::string> InstallerWriter::write(std::span<const std::uint8_t> bytes) {
   digest_.add(bytes);
   while (!bytes.empty()) {
-    ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+    ssize_t count = ::write(fd_.get(), bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return failure(messages::kInstallerWriteFailed);
     bytes = bytes.subspan(static_cast<std::size_t>(count));
@@ -81,24 +63,19 @@ std::expected<void, std::string> InstallerWriter::write(std::span<const std::uin
 }
 
 std::expected<void, std::string> InstallerWriter::flush() {
-  if (::fsync(fd_) != 0) return failure(messages::kInstallerWriteFailed);
+  if (::fsync(fd_.get()) != 0) return failure(messages::kInstallerWriteFailed);
   return {};
 }
 
 std::optional<InstallerSource> InstallerSource::open(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  InstallerSource source(fd);
+  platform::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.is_open()) return std::nullopt;
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return source;
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return InstallerSource(std::move(fd));
 }
 
-InstallerSource::~InstallerSource() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-long InstallerSource::read(std::span<std::uint8_t> buffer) { return read_some(fd_, buffer.data(), buffer.size()); }
+long InstallerSource::read(std::span<std::uint8_t> buffer) { return fd_.read_some(buffer.data(), buffer.size()); }
 
 std::expected<void, std::string> copy_installer(InstallerSource& source, const std::filesystem::path& target,
                                                 std::string_view expected_sha256) {
@@ -124,11 +101,11 @@ std::expected<void, std::string> launch_installer(const std::filesystem::path& i
                                                   std::string_view expected_sha256, bool update_arguments) {
   {
     platform::FileDescriptor saved(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (saved.get() < 0) return failure(messages::kInstallerUnopenable);
+    if (!saved.is_open()) return failure(messages::kInstallerUnopenable);
     Sha256 digest;
     std::array<std::uint8_t, kRecheckPiece> piece{};
     for (;;) {
-      ssize_t count = read_some(saved.get(), piece.data(), piece.size());
+      ssize_t count = saved.read_some(piece.data(), piece.size());
       if (count < 0) return failure(messages::kInstallerReadFailed);
       if (count == 0) break;
       digest.add(std::span(piece.data(), static_cast<std::size_t>(count)));

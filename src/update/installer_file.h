@@ -14,6 +14,8 @@
 
 #include <sodium.h>
 
+#include "platform/file_descriptor.h"
+
 namespace vexa_pdf_reader::update {
 
 // The largest installer accepted, and the piece size it is moved in.
@@ -40,9 +42,6 @@ bool digest_matches(std::string_view digest_hex, std::string_view expected_hex);
 class InstallerWriter {
  public:
   static std::expected<InstallerWriter, std::string> create(const std::filesystem::path& target);
-  InstallerWriter(InstallerWriter&& other) noexcept;
-  InstallerWriter& operator=(InstallerWriter&&) = delete;
-  ~InstallerWriter();
 
   // Writes all of `bytes` and feeds them to the digest.
   std::expected<void, std::string> write(std::span<const std::uint8_t> bytes);
@@ -52,8 +51,8 @@ class InstallerWriter {
   std::expected<void, std::string> flush();
 
  private:
-  explicit InstallerWriter(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit InstallerWriter(platform::FileDescriptor fd) : fd_(std::move(fd)) {}
+  platform::FileDescriptor fd_;
   std::uint64_t written_ = 0;
   Sha256 digest_;
 };
@@ -62,16 +61,13 @@ class InstallerWriter {
 class InstallerSource {
  public:
   static std::optional<InstallerSource> open(const std::filesystem::path& path);
-  InstallerSource(InstallerSource&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  InstallerSource& operator=(InstallerSource&&) = delete;
-  ~InstallerSource();
 
   // Up to `buffer.size()` bytes, 0 at the end, -1 on a failed read.
   long read(std::span<std::uint8_t> buffer);
 
  private:
-  explicit InstallerSource(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit InstallerSource(platform::FileDescriptor fd) : fd_(std::move(fd)) {}
+  platform::FileDescriptor fd_;
 };
 
 // Copies `source` to its end into the new file `target` and checks it against

@@ -4,8 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "platform/file_descriptor.h"
 #include "platform/paths.h"
 #include "platform/random_id.h"
 #include "update/installer_file.h"
@@ -16,20 +15,11 @@
 namespace vexa_pdf_reader::update {
 namespace {
 
-std::unexpected<std::string> failure(const char* text) { return std::unexpected(std::string(text)); }
-
 std::expected<std::string, std::string> read_manifest_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure(messages::kManifestUnreadable);
-  auto bytes = read_manifest([fd](std::span<std::uint8_t> room) -> long {
-    ssize_t count;
-    do {
-      count = ::read(fd, room.data(), room.size());
-    } while (count < 0 && errno == EINTR);
-    return count;
-  });
-  ::close(fd);
-  return bytes;
+  const platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.is_open()) return failure(messages::kManifestUnreadable);
+  return read_manifest(
+      [&file](std::span<std::uint8_t> room) -> long { return file.read_some(room.data(), room.size()); });
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "common/strict_json.h"
 #include "update/messages.h"
 #include "update/signature.h"
 
@@ -17,30 +16,12 @@ using Json = nlohmann::json;
 
 // One JSON text and nothing else: white space around it is fine, a byte-order
 // mark is not (the library would skip one), and a key repeated in any object
-// refuses the whole text instead of the library keeping the last one.
+// refuses the whole text.
 std::optional<Json> parse_strict(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  std::vector<std::set<std::string>> open_objects;
-  bool repeated = false;
-  auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open_objects.back().insert(parsed.get<std::string>()).second) repeated = true;
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  Json value = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-  if (value.is_discarded() || repeated) return std::nullopt;
-  return value;
+  vexa::common::StrictJson parsed = vexa::common::parse_strict_json(text);
+  if (!parsed.value || !parsed.repeated.empty()) return std::nullopt;
+  return std::move(*parsed.value);
 }
 
 // The string fields of a record, each present and a JSON string; other fields
@@ -62,8 +43,6 @@ bool is_hex_digest(std::string_view text) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
          });
 }
-
-std::unexpected<std::string> failure(const char* text) { return std::unexpected(std::string(text)); }
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The updater's texts, exactly as the page receives (and translates) them.
-// The release client's own texts live with it in platform/http.cpp.
 #pragma once
+
+#include <expected>
+#include <string>
 
 namespace vexa_pdf_reader::update::messages {
 
@@ -13,6 +15,11 @@ inline constexpr const char* kSignatureMismatch = "更新签名验证失败";
 inline constexpr const char* kInstallerNameInvalid = "安装包名称无效";
 inline constexpr const char* kVersionInvalid = "版本号无效";
 inline constexpr const char* kOfficialRuleBroken = "正式更新包的版本或文件名不匹配。";
+
+// The release feed's answers.
+inline constexpr const char* kFeedUnreachable = "无法连接更新服务器，请检查网络后重试。";
+inline constexpr const char* kReleaseNotPublished = "正式发布渠道暂未提供所需的更新文件。";
+inline constexpr const char* kFeedStatus = "更新服务器返回 HTTP ";  // followed by the status
 
 // Reading a manifest.
 inline constexpr const char* kManifestUnreadable = "无法读取更新清单";
@@ -39,3 +46,10 @@ inline constexpr const char* kInstallerNotBesideManifest = "请将安装程序�
 inline constexpr const char* kTaskUnfinished = "更新任务未完成。";
 
 }  // namespace vexa_pdf_reader::update::messages
+
+namespace vexa_pdf_reader::update {
+
+// One of the texts above as a failed result.
+inline std::unexpected<std::string> failure(const char* text) { return std::unexpected(std::string(text)); }
+
+}  // namespace vexa_pdf_reader::update

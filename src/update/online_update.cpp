@@ -22,7 +22,11 @@ constexpr const char* kInstallerName = "VexaSetup.exe";
 constexpr const char* kProgressEvent = "online-update-progress";
 constexpr auto kProgressGap = std::chrono::milliseconds(250);
 
-std::unexpected<std::string> failure(const char* text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> fetch_failure(const platform::FetchFailure& fetch) {
+  if (fetch.status == 0) return failure(messages::kFeedUnreachable);
+  if (fetch.status == 404) return failure(messages::kReleaseNotPublished);
+  return std::unexpected(messages::kFeedStatus + std::to_string(fetch.status));
+}
 
 void send_progress(Shell& shell, std::uint64_t received, std::optional<std::uint64_t> total) {
   nlohmann::json payload = {{"received", received}, {"total", nullptr}};
@@ -44,7 +48,7 @@ std::expected<bool, std::string> install_claimed(const UpdateContext& context) {
   auto response = platform::fetch_release(context.settings.feed,
                                           "download/v" + package.version + "/" + package.filename,
                                           user_agent(context.settings));
-  if (!response) return std::unexpected(response.error());
+  if (!response) return fetch_failure(response.error());
 
   clear_update_cache();
   auto cache = update_cache_folder();
@@ -82,7 +86,7 @@ std::expected<std::optional<Package>, std::string> fetch_latest(const UpdateSett
   std::expected<std::string, std::string> bytes;
   {
     auto response = platform::fetch_release(settings.feed, kManifestPath, user_agent(settings));
-    if (!response) return std::unexpected(response.error());
+    if (!response) return fetch_failure(response.error());
     bytes = read_manifest([&](std::span<std::uint8_t> room) -> long {
       auto count = response->read(room);
       return count ? static_cast<long>(*count) : -1;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/app_state.h"
-#include "main/events.h"
+#include "core/app_state.h"
+#include "core/shell.h"
 #include "platform/http.h"
 #include "update/manifest.h"
 #include "update/settings.h"

@@ -1,6 +1,6 @@
 #include "update/settings.h"
 
-#include "main/identity.h"
+#include "core/identity.h"
 
 namespace vexa_pdf_reader::update {
 

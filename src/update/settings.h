@@ -9,7 +9,7 @@
 namespace vexa_pdf_reader::update {
 
 struct UpdateSettings {
-  platform::ReleaseFeed feed;
+  platform::ReleaseFeed feed{};
   std::string public_key_hex;   // 32-byte Ed25519 key as 64 hex digits
   std::string running_version;  // Semantic Versioning text of this program
 };

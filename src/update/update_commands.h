@@ -1,9 +1,9 @@
 // The page's three update commands, registered on the command bridge.
 #pragma once
 
-#include "main/app_state.h"
-#include "main/command_bridge.h"
-#include "main/events.h"
+#include "core/app_state.h"
+#include "core/command_bridge.h"
+#include "core/shell.h"
 #include "platform/worker_pool.h"
 #include "update/settings.h"
 

@@ -42,7 +42,7 @@ class UpdateCommands : public ::testing::Test {
   Answer call(std::string_view command, std::string_view body) {
     std::promise<Answer> answered;
     std::atomic<int> answers{0};
-    bridge.dispatch(command, body, [&](Reply reply) {
+    bridge.dispatch(command, std::string(body), [&](Reply reply) {
       if (answers++ == 0) answered.set_value({std::move(reply), std::this_thread::get_id()});
     });
     auto answer = answered.get_future();

@@ -16,7 +16,7 @@ class PendingAnswer {
   PendingAnswer(const PendingAnswer&) = delete;
   PendingAnswer& operator=(const PendingAnswer&) = delete;
   ~PendingAnswer() {
-    if (deliver_) deliver_(std::unexpected(std::string(messages::kTaskUnfinished)));
+    if (deliver_) deliver_(failure(messages::kTaskUnfinished));
   }
 
   void answer(TaskOutcome outcome) { std::exchange(deliver_, nullptr)(std::move(outcome)); }
@@ -36,7 +36,7 @@ void run_update_task(platform::WorkerPool& pool, std::function<TaskOutcome()> wo
       try {
         outcome = work();
       } catch (...) {
-        outcome = std::unexpected(std::string(messages::kTaskUnfinished));
+        outcome = failure(messages::kTaskUnfinished);
       }
       pending->answer(std::move(outcome));
     });

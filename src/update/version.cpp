@@ -130,13 +130,13 @@ std::string official_installer_name(const Version& version) {
 std::expected<bool, std::string> check_version(const Package& package, bool official,
                                                std::string_view running_version) {
   auto version = parse_version(package.version);
-  if (!version) return std::unexpected(std::string(messages::kVersionInvalid));
+  if (!version) return failure(messages::kVersionInvalid);
   if (official && (!version->pre_release.empty() || !version->build.empty() ||
                    package.filename != official_installer_name(*version))) {
-    return std::unexpected(std::string(messages::kOfficialRuleBroken));
+    return failure(messages::kOfficialRuleBroken);
   }
   auto running = parse_version(running_version);
-  if (!running) return std::unexpected(std::string(messages::kVersionInvalid));
+  if (!running) return failure(messages::kVersionInvalid);
   return compare_versions(*version, *running) == std::strong_ordering::greater;
 }
 

@@ -85,7 +85,9 @@ describe('the reader window', () => {
     await zoomIn.click()
     await zoomIn.click()
     const field = await driver.findElement({ css: '.page-field' })
-    await field.sendKeys(Key.chord(Key.CONTROL, 'a'), '7', Key.ENTER)
+    // In one call, WebKitWebDriver would hold Ctrl down over the digit too.
+    await field.sendKeys(Key.chord(Key.CONTROL, 'a'))
+    await field.sendKeys('7', Key.ENTER)
     await waitShown(driver, 'trace.pdf')
     // Somewhere inside the page, not at its top edge.
     await driver.executeScript(`

@@ -177,6 +177,22 @@ export async function recordHostEvents(driver) {
   return () => driver.executeScript('return window.__hostEvents')
 }
 
+// Resizes the window so that the page's own viewport (what its media
+// conditions see) is `width` by `height` CSS pixels, and resolves once the
+// page has seen that size.
+export async function resizeWindow(driver, width, height) {
+  const rect = await driver.manage().window().getRect()
+  const [innerWidth, innerHeight] = await driver.executeScript('return [innerWidth, innerHeight]')
+  await driver.manage().window().setRect({
+    width: width + rect.width - innerWidth,
+    height: height + rect.height - innerHeight,
+  })
+  await waitFor(async () => {
+    const [seenWidth, seenHeight] = await driver.executeScript('return [innerWidth, innerHeight]')
+    return seenWidth === width && seenHeight === height
+  }, { what: `a window of ${width} × ${height}` })
+}
+
 // A host command called the way the page's bridge calls it.
 export function hostCall(driver, command, args = {}) {
   return inPage(

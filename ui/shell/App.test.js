@@ -180,3 +180,30 @@ describe('keyboard', () => {
     expect(document.title).toBe('VexaPDF阅读器')
   })
 })
+
+describe('work modes', () => {
+  const modeButton = (text) =>
+    [...root.querySelectorAll('.mode-button')].find((button) => button.textContent.trim() === text)
+  const shownPage = () => root.querySelector('.status-page')?.textContent
+
+  it('brings the Reader back at the page being read, not where the tab was opened', async () => {
+    choose([pdfFile('long.pdf', 20)])
+    await poll(() => root.querySelector('.pdf-page[data-page="1"] .textLayer span') !== null).toBe(true)
+    const field = root.querySelector('.page-field')
+    field.value = '12'
+    field.dispatchEvent(new Event('change'))
+    await poll(shownPage).toBe('第 12 页，共 20 页')
+
+    modeButton('PDF 转图片').click()
+    await poll(() => root.querySelector('.reader')).toBeNull()
+    modeButton('PDF 阅读').click()
+    // Once the new Reader has drawn its page, its place is settled and reported.
+    await poll(() => root.querySelector('.pdf-page[data-page="12"] .textLayer span') !== null).toBe(true)
+    expect(shownPage()).toBe('第 12 页，共 20 页')
+    modeButton('PDF 转图片').click()
+    await poll(() => root.querySelector('.reader')).toBeNull()
+    modeButton('PDF 阅读').click()
+    await poll(() => root.querySelector('.pdf-page[data-page="12"] .textLayer span') !== null).toBe(true)
+    expect(shownPage()).toBe('第 12 页，共 20 页')
+  })
+})

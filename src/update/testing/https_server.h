@@ -22,17 +22,17 @@ namespace vexa_pdf_reader::update::testing {
 
 struct Route {
   int status = 200;
-  std::string body;
+  std::string body{};
   // Content-Length sent; absent sends none (the body then ends at close).
   // Defaults to the body's size.
-  std::optional<std::uint64_t> announced_length;
+  std::optional<std::uint64_t> announced_length{};
   bool announce_length = true;
   // Body bytes actually sent; fewer than announced makes an early end.
-  std::optional<std::size_t> sent_bytes;
+  std::optional<std::size_t> sent_bytes{};
   // Pacing: the body goes out in pieces of `piece` bytes with `pause` after each.
   std::size_t piece = 0;
   std::chrono::milliseconds pause{0};
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers{};
 };
 
 struct SeenRequest {

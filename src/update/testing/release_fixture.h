@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/events.h"
+#include "core/shell.h"
 
 namespace vexa_pdf_reader::update::testing {
 

@@ -52,6 +52,7 @@ export function useDocuments({
     reader,
     activeSlot,
     activeDoc,
+    mode,
     recent,
     save,
   })

@@ -1,44 +1,25 @@
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
-import { closePdfDocument, openPdfDocument } from '../loading/documents.js'
-import { makePdf } from '../test-support/makePdf.js'
-import { mount } from '../test-support/mount.js'
-import Reader from './Reader.vue'
+import { resizeViewport } from '../toolbar/test-support/viewportSize.js'
+import {
+  key,
+  lastPosition,
+  mountReader,
+  mountReaderNow,
+  openDocument as open,
+  unmountReader,
+  viewportOf,
+} from './test-support/readerHarness.js'
 
-const opened = []
-const mounted = []
-afterEach(async () => {
-  await Promise.all(mounted.splice(0).map((reader) => reader.unmount()))
-  await Promise.all(opened.splice(0).map(closePdfDocument))
-})
+// A window wide enough for the full toolbar: the layout list and the rotate
+// button sit in the bar itself, not in the compact view menu.
+const startSize = [window.innerWidth, window.innerHeight]
+beforeAll(() => resizeViewport(1280, 800))
+afterAll(() => resizeViewport(...startSize))
 
-const fileCache = new Map()
-async function open(pages) {
-  if (!fileCache.has(pages)) fileCache.set(pages, makePdf({ pages }))
-  const doc = await openPdfDocument(new File([fileCache.get(pages)], `${pages}.pdf`), () =>
-    Promise.reject(new Error('none')),
-  )
-  opened.push(doc)
-  return doc
-}
-
-// Mounts a Reader and waits until it is ready (its first position report).
-async function mountReader(doc, initial) {
-  const reader = mount(Reader, { doc, initial }, { width: 900, height: 700 })
-  mounted.push(reader)
-  await vi.waitFor(() => expect(reader.named('onPosition').length).toBeGreaterThan(0))
-  return reader
-}
-
-const viewportOf = (reader) => reader.element.querySelector('.pages-viewport')
-const lastPosition = (reader) => reader.named('onPosition').at(-1)[1]
 const surfacePages = (reader) =>
   [...reader.element.querySelectorAll('.pdf-page:has(.page-surface)')].map((box) => Number(box.dataset.page))
 const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))
-
-function key(init) {
-  document.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init }))
-}
 
 // Every page with a surface is the current page or lies within 220 px of the viewport.
 function expectOnlyNearbySurfaces(reader) {
@@ -84,8 +65,7 @@ describe('Reader', () => {
     let release
     const firstPageLoaded = new Promise((resolve) => (release = resolve))
     const slow = { ...doc, pdf: { numPages: 20, getPage: (page) => firstPageLoaded.then(() => doc.pdf.getPage(page)) } }
-    const reader = mount(Reader, { doc: slow, initial: { page: 2, offset: 0.4 } }, { width: 900, height: 700 })
-    mounted.push(reader)
+    const reader = mountReaderNow(slow, { page: 2, offset: 0.4 })
     await reader.instance.goToPage(5)
     expect(reader.instance.capture()).toMatchObject({ page: 5, offset: 0 })
     release()
@@ -214,8 +194,7 @@ describe('Reader', () => {
     first.instance.pushBack()
     await first.instance.goToPage(15)
     await vi.waitFor(() => expect(lastPosition(first).page).toBe(15))
-    await first.unmount()
-    mounted.length = 0
+    await unmountReader(first)
     const second = await mountReader(doc, { page: 15, fit: '', scale: 0.5 })
     key({ key: 'ArrowLeft', altKey: true })
     await vi.waitFor(() => expect(lastPosition(second).page).toBe(4))
@@ -224,8 +203,7 @@ describe('Reader', () => {
   it('reports pages that cannot be read while mounting', async () => {
     const doc = await open(3)
     const broken = { ...doc, pdf: { numPages: 3, getPage: () => Promise.reject(new Error('Transport destroyed')) } }
-    const reader = mount(Reader, { doc: broken }, { width: 900, height: 700 })
-    mounted.push(reader)
+    const reader = mountReaderNow(broken)
     await vi.waitFor(() => expect(reader.named('onError')).toContainEqual(['无法读取部分页面或目录，请检查文档。']))
     expect(reader.named('onPosition')).toEqual([])
     expect(reader.instance.capture()).toMatchObject({ page: 1, fit: 'page' })

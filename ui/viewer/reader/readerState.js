@@ -1,11 +1,13 @@
 // The view state of one reader, shared by all of its parts: the current page
 // and what the page field shows, the layout, zoom, fit, rotation and theme,
-// and the two flags that every wait checks. Each part adds its own state in
-// its own composable; what several parts read lives here.
+// the side panel, and the two flags that every wait checks. Each part adds its
+// own state in its own composable; what several parts read lives here.
 import { ref } from 'vue'
+import { PANEL_CLOSED } from '../panel/panelRules.js'
 import { normalizePosition } from '../position.js'
 
-export function createReaderState(doc, initial) {
+// `remembered`: the view memory a former reader of the document left, if any.
+export function createReaderState(doc, initial, remembered) {
   const pageCount = doc.pdf.numPages
   const start = normalizePosition(initial, pageCount)
   return {
@@ -20,6 +22,8 @@ export function createReaderState(doc, initial) {
     mode: ref(start.mode),
     fit: ref(start.fit),
     theme: ref(start.theme),
+    // The list the side panel shows, or PANEL_CLOSED.
+    panel: ref(remembered?.panel ?? PANEL_CLOSED),
     // Set once the starting place has been scrolled to; until then nothing
     // follows scrolling, refits or is reported.
     ready: false,

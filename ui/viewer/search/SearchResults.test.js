@@ -3,6 +3,7 @@ import { h, nextTick } from 'vue'
 import { userEvent } from 'vitest/browser'
 import { language } from '../../common/i18n.js'
 import { commonOptions, getDocument } from '../pdfjs.js'
+import PagePanel from '../panel/PagePanel.vue'
 import { makePdf } from '../test-support/makePdf.js'
 import { mount } from '../test-support/mount.js'
 import { useSearch } from './useSearch.js'
@@ -94,13 +95,12 @@ describe('SearchResults', () => {
   })
 
   it.each([
-    ['zh', ['查找结果', '65'], '第 3 页', ['上一组', '下一组']],
-    ['en', ['Search results', '65'], 'Page 3', ['Previous 30', 'Next 30']],
-  ])('speaks %s', async (lang, title, page, groups) => {
+    ['zh', '第 3 页', ['上一组', '下一组']],
+    ['en', 'Page 3', ['Previous 30', 'Next 30']],
+  ])('speaks %s', async (lang, page, groups) => {
     language.value = lang
-    const { list, entries, groupButtons } = mountResults({ entries: entriesOf(65), hitCount: 65 })
+    const { entries, groupButtons } = mountResults({ entries: entriesOf(65), hitCount: 65 })
     await nextTick()
-    expect([...list.element.querySelector('.results-title').children].map((part) => part.textContent)).toEqual(title)
     expect(entries()[10].querySelector('strong').textContent).toBe(page)
     expect(groupButtons().map((button) => button.textContent.trim())).toEqual(groups)
   })
@@ -110,8 +110,9 @@ describe('SearchResults', () => {
     tasks.push(task)
     const pdf = await task.promise
     let search = null
-    // The list bound to a real search the way the reader binds it; the
-    // reader's own part is played by plain functions.
+    // The list bound to a real search the way the reader binds it, in the
+    // panel whose head counts the hits; the reader's own part is played by
+    // plain functions.
     const Bound = {
       setup() {
         search = useSearch({
@@ -128,14 +129,16 @@ describe('SearchResults', () => {
           closeResults() {},
         })
         return () =>
-          h(SearchResults, {
-            entries: search.groupHits.value,
-            hitCount: search.hits.value.length,
-            current: search.current.value,
-            group: search.group.value,
-            onChoose: search.choose,
-            onMoveGroup: search.moveGroup,
-          })
+          h(PagePanel, { value: 'results', hits: search.hits.value.length }, () =>
+            h(SearchResults, {
+              entries: search.groupHits.value,
+              hitCount: search.hits.value.length,
+              current: search.current.value,
+              group: search.group.value,
+              onChoose: search.choose,
+              onMoveGroup: search.moveGroup,
+            }),
+          )
       },
     }
     const list = mount(Bound, {}, { width: 240 })
@@ -143,7 +146,7 @@ describe('SearchResults', () => {
     const entries = () => [...list.element.querySelectorAll('.result-entry')]
     expect(entries()).toHaveLength(0)
     search.query.value = 'cat'
-    await vi.waitFor(() => expect(list.element.querySelector('.results-count').textContent).toBe('65'), {
+    await vi.waitFor(() => expect(list.element.querySelector('.panel-count').textContent).toBe('65'), {
       timeout: 10000,
     })
     expect(entries()).toHaveLength(30)

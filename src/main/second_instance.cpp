@@ -1,4 +1,4 @@
-#include "main/launch.h"
+#include "main/second_instance.h"
 
 #include <mutex>
 

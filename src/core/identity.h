@@ -5,9 +5,12 @@ namespace vexa_pdf_reader::identity {
 
 inline constexpr const char* kProductName = "VexaPDF阅读器";
 inline constexpr const char* kPackageName = "vexa-pdf-reader";
-inline constexpr const char* kVersion = VEXA_VERSION;  // from package.json, through the build
+// From package.json, through the build.
+inline constexpr const char* kVersion = VEXA_VERSION;
+inline constexpr unsigned kVersionMajor = VEXA_VERSION_MAJOR;
+inline constexpr unsigned kVersionMinor = VEXA_VERSION_MINOR;
+inline constexpr unsigned kVersionPatch = VEXA_VERSION_PATCH;
 inline constexpr const char* kIdentifier = "com.vexa.pdfreader";
-inline constexpr const char* kStartFailure = "无法启动VexaPDF阅读器";
 
 // Sent with every page response. The page reaches nothing but its own origin,
 // which also carries the command bridge.

@@ -1,11 +1,11 @@
-// What happens when the program is launched again, and when it ends.
+// What the first instance does when the program is launched again.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "main/app_state.h"
-#include "main/events.h"
+#include "core/app_state.h"
+#include "core/shell.h"
 
 namespace vexa_pdf_reader {
 

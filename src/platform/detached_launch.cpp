@@ -1,4 +1,4 @@
-#include "platform/launch.h"
+#include "platform/detached_launch.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

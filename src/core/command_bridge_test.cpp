@@ -1,4 +1,4 @@
-#include "main/command_bridge.h"
+#include "core/command_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 Reply call(const CommandBridge& bridge, std::string_view name, std::string_view body) {
   Reply answer = Reply::fail("no answer");
   int answers = 0;
-  bridge.dispatch(name, body, [&](Reply reply) {
+  bridge.dispatch(name, std::string(body), [&](Reply reply) {
     answer = std::move(reply);
     ++answers;
   });
@@ -101,6 +101,18 @@ TEST_F(ArgumentDecoding, LaterAnswersAreDeliveredOnce) {
   EXPECT_EQ(answers, 0);
   kept(Reply::ok());
   EXPECT_EQ(answers, 1);
+}
+
+TEST_F(ArgumentDecoding, ABodyHandlerReceivesTheBodyAsItCame) {
+  std::string received;
+  bridge.add_body_handler("raw", [&received](std::string body, Respond respond) {
+    received = std::move(body);
+    respond(Reply::ok());
+  });
+  using namespace std::string_literals;
+  const std::string body = "{\"sheets\":[]}\n\x89PNG\0\xff"s;
+  EXPECT_EQ(call(bridge, "raw", body).kind, Reply::Kind::Value);
+  EXPECT_EQ(received, body);
 }
 
 }  // namespace

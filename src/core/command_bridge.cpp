@@ -1,7 +1,10 @@
-#include "main/command_bridge.h"
+#include "core/command_bridge.h"
 
 #include <limits>
 #include <utility>
+
+#include "common/strict_json.h"
+#include "core/messages.h"
 
 namespace vexa_pdf_reader {
 
@@ -49,13 +52,11 @@ bool as_unsigned32(const Json& value, std::uint32_t& out) {
 Args::Args(std::string command, Json object, std::set<std::string> repeated_keys)
     : command_(std::move(command)), object_(std::move(object)), repeated_keys_(std::move(repeated_keys)) {}
 
-void Args::refuse(const std::string& key) const {
-  throw ArgumentError("命令 " + command_ + " 的参数 " + key + " 无效");
-}
+void Args::refuse(const std::string& key) const { throw ArgumentError(messages::argument_invalid(command_, key)); }
 
 const Json& Args::present(const std::string& key) const {
   auto found = object_.find(key);
-  if (found == object_.end()) throw ArgumentError("命令 " + command_ + " 缺少参数 " + key);
+  if (found == object_.end()) throw ArgumentError(messages::argument_missing(command_, key));
   if (repeated_keys_.contains(key)) refuse(key);
   return *found;
 }
@@ -97,66 +98,54 @@ struct ParsedArguments {
   std::set<std::string> repeated_keys;  // top-level keys whose value repeats a key somewhere
 };
 
-// nlohmann keeps the last of repeated keys silently; the page's records must
-// not be ambiguous, so repetitions are noted against the top-level key they
-// occur under.
+// The page's records must not be ambiguous: a key repeated anywhere in an
+// argument's value is noted against that argument.
 bool parse_arguments(std::string_view body, ParsedArguments& out) {
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     out.object = Json::object();
     return true;
   }
-  std::vector<std::set<std::string>> open_objects;
-  std::string current_top_key;
-  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        const auto key = parsed.get<std::string>();
-        if (depth == 1) current_top_key = key;
-        if (!open_objects.empty() && !open_objects.back().insert(key).second) {
-          out.repeated_keys.insert(current_top_key);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    return true;
-  };
-  out.object = Json::parse(body.begin(), body.end(), callback, /*allow_exceptions=*/false);
-  return out.object.is_object();
+  vexa::common::StrictJson parsed = vexa::common::parse_strict_json(body);
+  if (!parsed.value || !parsed.value->is_object()) return false;
+  out.object = std::move(*parsed.value);
+  for (auto& repeated : parsed.repeated) out.repeated_keys.insert(std::move(repeated.under));
+  return true;
 }
 
 }  // namespace
 
-void CommandBridge::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
+void CommandBridge::add(std::string name, Handler handler) {
+  add_body_handler(name, [name, handler = std::move(handler)](std::string body, Respond respond) {
+    ParsedArguments parsed;
+    if (!parse_arguments(body, parsed)) {
+      respond(Reply::fail(messages::arguments_not_an_object(name)));
+      return;
+    }
+    Args args(name, std::move(parsed.object), std::move(parsed.repeated_keys));
+    // Handlers decode every argument before they act, so an ArgumentError
+    // means the command's own work has not started and the call is still
+    // unanswered.
+    try {
+      handler(args, respond);
+    } catch (const ArgumentError& error) {
+      respond(Reply::fail(error.what()));
+    }
+  });
+}
+
+void CommandBridge::add_body_handler(std::string name, BodyHandler handler) {
+  handlers_[std::move(name)] = std::move(handler);
+}
 
 bool CommandBridge::has(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
 
-void CommandBridge::dispatch(std::string_view name, std::string_view body, Respond respond) const {
+void CommandBridge::dispatch(std::string_view name, std::string body, Respond respond) const {
   auto found = handlers_.find(name);
   if (found == handlers_.end()) {
-    respond(Reply::fail("未知命令 " + std::string(name)));
+    respond(Reply::fail(messages::unknown_command(name)));
     return;
   }
-  ParsedArguments parsed;
-  if (!parse_arguments(body, parsed)) {
-    respond(Reply::fail("命令 " + std::string(name) + " 的参数必须是一个 JSON 对象"));
-    return;
-  }
-  Args args(std::string(name), std::move(parsed.object), std::move(parsed.repeated_keys));
-  // Handlers decode every argument before they act, so an ArgumentError means
-  // the command's own work has not started and the call is still unanswered.
-  try {
-    found->second(args, respond);
-  } catch (const ArgumentError& error) {
-    respond(Reply::fail(error.what()));
-  }
+  found->second(std::move(body), std::move(respond));
 }
 
 }  // namespace vexa_pdf_reader

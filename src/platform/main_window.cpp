@@ -1,20 +1,20 @@
-#include "platform/desktop_app.h"
+#include "platform/main_window.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include "main/identity.h"
+#include "core/identity.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_drops.h"
-#include "platform/page_files.h"
+#include "platform/main_loop.h"
+#include "platform/page_scheme.h"
 #include "platform/paths.h"
 #include "platform/print_request.h"
 #include "platform/sheet_printing.h"
@@ -22,10 +22,6 @@
 namespace vexa_pdf_reader::platform {
 namespace {
 
-constexpr const char* kScheme = "vexa";
-constexpr const char* kPageUri = "vexa://localhost/index.html";
-constexpr std::string_view kCommandPrefix = "/ipc/";
-constexpr std::string_view kShellPrefix = "/shell/";
 // How long the page may take to save its state before the window goes anyway.
 constexpr guint kCloseGraceMs = 2000;
 
@@ -34,83 +30,23 @@ constexpr guint kCloseGraceMs = 2000;
 constexpr const char* kPresenceScript =
     "Object.defineProperty(window, '__vexaHost', {value: {dispatch: null}, writable: false, configurable: false});";
 
-// Runs `work` on the main loop, from whatever thread calls.
-template <typename Work>
-void on_main_loop(Work work) {
-  auto* task = new Work(std::move(work));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<Work*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      task, [](gpointer data) { delete static_cast<Work*>(data); });
-}
+using OptionsOperation = std::function<void(const nlohmann::json& options, Respond respond)>;
 
-void respond_to(WebKitURISchemeRequest* request, guint status, const char* content_type, GBytes* body) {
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", content_type);
-  soup_message_headers_append(headers, "Content-Security-Policy", identity::kContentSecurityPolicy);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-}
-
-void respond_text(WebKitURISchemeRequest* request, guint status, const std::string& text) {
-  GBytes* body = g_bytes_new(text.data(), text.size());
-  respond_to(request, status, "text/plain; charset=utf-8", body);
-  g_bytes_unref(body);
-}
-
-void respond_reply(WebKitURISchemeRequest* request, Reply reply) {
-  switch (reply.kind) {
-    case Reply::Kind::Value: {
-      const std::string text = reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      GBytes* body = g_bytes_new(text.data(), text.size());
-      respond_to(request, 200, "application/json", body);
-      g_bytes_unref(body);
-      break;
-    }
-    case Reply::Kind::Bytes: {
-      auto* bytes = new std::vector<std::uint8_t>(std::move(reply.bytes));
-      GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                                [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
-                                                bytes);
-      respond_to(request, 200, "application/octet-stream", body);
-      g_bytes_unref(body);
-      break;
-    }
-    case Reply::Kind::Error:
-      respond_text(request, 400, reply.error);
-      break;
-  }
-}
-
-std::string request_body(WebKitURISchemeRequest* request) {
-  std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return body;
-  char buffer[16384];
-  while (true) {
-    const gssize count = g_input_stream_read(stream, buffer, sizeof(buffer), nullptr, nullptr);
-    if (count <= 0) break;
-    body.append(buffer, static_cast<std::size_t>(count));
-  }
-  g_object_unref(stream);
-  return body;
+// The page sends these operations a JSON object, which they read leniently:
+// a value of another type is passed over, not refused.
+BodyHandler with_options(OptionsOperation operation) {
+  return [operation = std::move(operation)](std::string body, Respond respond) {
+    const nlohmann::json options = nlohmann::json::parse(body, nullptr, false);
+    if (!options.is_object()) return respond(Reply::fail("invalid shell request"));
+    operation(options, std::move(respond));
+  };
 }
 
 }  // namespace
 
-struct DesktopApp::Impl {
-  const CommandBridge& bridge;
-  DesktopApp* owner = nullptr;
+struct MainWindow::Impl {
+  const CommandBridge& commands;
+  CommandBridge window_operations;
   WebKitWebContext* context = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -121,106 +57,43 @@ struct DesktopApp::Impl {
   bool automation = false;
   std::unique_ptr<SheetPrinter> printer;
 
-  explicit Impl(const CommandBridge& bridge) : bridge(bridge) {}
+  explicit Impl(const CommandBridge& commands) : commands(commands) { add_window_operations(); }
 
-  void serve(WebKitURISchemeRequest* request) {
-    const std::string path = webkit_uri_scheme_request_get_path(request);
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    const bool post = method && std::string_view(method) == "POST";
-    if (post && path.starts_with(kCommandPrefix)) return run_command(request, path.substr(kCommandPrefix.size()));
-    if (post && path.starts_with(kShellPrefix)) return run_shell_operation(request, path.substr(kShellPrefix.size()));
-#ifdef VEXA_TEST_AUTOMATION
-    if (post && path == "/bench/memory") return serve_from_memory(request);
-#endif
-    const PageFile* file = find_page_file(path == "/" ? "/index.html" : path);
-    std::optional<std::string> content = file ? decompress(*file) : std::nullopt;
-    if (!content) return respond_text(request, 404, "not found");
-    auto* owned = new std::string(std::move(*content));
-    GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                              [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-    respond_to(request, 200, file->content_type, body);
-    g_bytes_unref(body);
+  void add_window_operation(std::string name, OptionsOperation operation) {
+    window_operations.add_body_handler(std::move(name), with_options(std::move(operation)));
   }
 
-#ifdef VEXA_TEST_AUTOMATION
-  // Benchmarks compare command answers with the same number of bytes served
-  // straight from memory on the same scheme: the view's own ceiling.
-  void serve_from_memory(WebKitURISchemeRequest* request) {
-    const nlohmann::json options = nlohmann::json::parse(request_body(request), nullptr, false);
-    std::uint64_t length = 0;
-    if (!options.is_object() || !as_unsigned64(options.value("length", nlohmann::json()), length) ||
-        length > kMaxBenchAnswer) {
-      return respond_text(request, 400, "length");
-    }
-    static const std::vector<std::uint8_t> zeros(kMaxBenchAnswer);
-    GBytes* body = g_bytes_new_static(zeros.data(), static_cast<gsize>(length));
-    respond_to(request, 200, "application/octet-stream", body);
-    g_bytes_unref(body);
-  }
-  static constexpr std::uint64_t kMaxBenchAnswer = 4194304;
-#endif
-
-  void run_command(WebKitURISchemeRequest* request, const std::string& name) {
-    g_object_ref(request);
-    const std::string body = request_body(request);
-    bridge.dispatch(name, body, [request](Reply reply) {
-      // Commands that finish on a worker answer through the main loop, which
-      // owns the request.
-      on_main_loop([request, reply = std::move(reply)]() mutable {
-        respond_reply(request, std::move(reply));
-        g_object_unref(request);
-      });
-    });
-  }
-
-  void run_shell_operation(WebKitURISchemeRequest* request, const std::string& operation) {
-    if (operation == "print") return print_sheets(request);
-    const nlohmann::json options = nlohmann::json::parse(request_body(request), nullptr, false);
-    if (!options.is_object()) return respond_text(request, 400, "invalid shell request");
-    if (operation == "ready") {
+  void add_window_operations() {
+    add_window_operation("ready", [this](const nlohmann::json&, Respond respond) {
       page_listening = true;
-      return respond_reply(request, Reply::ok());
-    }
-    if (operation == "set_title") {
+      respond(Reply::ok());
+    });
+    add_window_operation("set_title", [this](const nlohmann::json& options, Respond respond) {
       if (auto title = options.find("title"); title != options.end() && title->is_string() && window) {
         gtk_window_set_title(GTK_WINDOW(window), title->get<std::string>().c_str());
       }
-      return respond_reply(request, Reply::ok());
-    }
-    if (operation == "close_ready") {
-      respond_reply(request, Reply::ok());
+      respond(Reply::ok());
+    });
+    add_window_operation("close_ready", [this](const nlohmann::json&, Respond respond) {
+      respond(Reply::ok());
       if (close_requested) close_now();
-      return;
-    }
-    if (operation == "open_dialog" || operation == "save_dialog") {
-      g_object_ref(request);
-      auto done = [request](nlohmann::ordered_json result) {
-        respond_reply(request, Reply::ok(std::move(result)));
-        g_object_unref(request);
-      };
-      if (operation == "open_dialog") {
-        run_open_dialog(GTK_WINDOW(window), options, done);
-      } else {
-        run_save_dialog(GTK_WINDOW(window), options, done);
-      }
-      return;
-    }
-    respond_text(request, 404, "unknown shell operation");
-  }
-
-  // Answered once the print dialog has closed and the sheets are printed.
-  void print_sheets(WebKitURISchemeRequest* request) {
-    std::string body = request_body(request);
-    auto sheets = parse_print_request(body);
-    if (!sheets) return respond_text(request, 400, "invalid print request");
-    g_object_ref(request);
-    printer->print(GTK_WINDOW(window), std::move(body), std::move(*sheets), [request](std::optional<std::string> failure) {
-      if (failure) {
-        respond_text(request, 400, *failure);
-      } else {
-        respond_reply(request, Reply::ok());
-      }
-      g_object_unref(request);
+    });
+    add_window_operation("open_dialog", [this](const nlohmann::json& options, Respond respond) {
+      run_open_dialog(GTK_WINDOW(window), options,
+                      [respond](nlohmann::ordered_json result) { respond(Reply::ok(std::move(result))); });
+    });
+    add_window_operation("save_dialog", [this](const nlohmann::json& options, Respond respond) {
+      run_save_dialog(GTK_WINDOW(window), options,
+                      [respond](nlohmann::ordered_json result) { respond(Reply::ok(std::move(result))); });
+    });
+    // Answered once the print dialog has closed and the sheets are printed.
+    window_operations.add_body_handler("print", [this](std::string body, Respond respond) {
+      auto sheets = parse_print_request(body);
+      if (!sheets) return respond(Reply::fail("invalid print request"));
+      printer->print(GTK_WINDOW(window), std::move(body), std::move(*sheets),
+                     [respond](std::optional<std::string> failure) {
+                       respond(failure ? Reply::fail(std::move(*failure)) : Reply::ok());
+                     });
     });
   }
 
@@ -259,7 +132,7 @@ struct DesktopApp::Impl {
     if (window) gtk_widget_destroy(window);
   }
 
-  bool create_view() {
+  void create_view() {
     const auto data_folder = user_data_folder();
     WebKitWebsiteDataManager* data_manager =
         data_folder ? webkit_website_data_manager_new("base-data-directory", (*data_folder / "webview").c_str(),
@@ -268,14 +141,7 @@ struct DesktopApp::Impl {
                     : webkit_website_data_manager_new_ephemeral();
     context = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
-
-    webkit_web_context_register_uri_scheme(
-        context, kScheme,
-        [](WebKitURISchemeRequest* request, gpointer data) { static_cast<Impl*>(data)->serve(request); }, this,
-        nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    serve_page_scheme(context, commands, window_operations);
 
 #ifdef VEXA_TEST_AUTOMATION
     // Only a test build, and only when WebKitWebDriver started the program.
@@ -286,7 +152,8 @@ struct DesktopApp::Impl {
                        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
                          WebKitApplicationInfo* info = webkit_application_info_new();
                          webkit_application_info_set_name(info, identity::kPackageName);
-                         webkit_application_info_set_version(info, 1, 0, 1);
+                         webkit_application_info_set_version(info, identity::kVersionMajor, identity::kVersionMinor,
+                                                             identity::kVersionPatch);
                          webkit_automation_session_set_application_info(session, info);
                          webkit_application_info_unref(info);
                          g_signal_connect(session, "create-web-view",
@@ -326,7 +193,7 @@ struct DesktopApp::Impl {
                          WebKitNavigationAction* action =
                              webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
                          const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                         if (!uri || !g_str_has_prefix(uri, "vexa://localhost/")) {
+                         if (!uri || !g_str_has_prefix(uri, kPageOrigin)) {
                            webkit_policy_decision_ignore(decision);
                            return TRUE;
                          }
@@ -349,26 +216,25 @@ struct DesktopApp::Impl {
     if (const char* path = std::getenv("VEXA_TEST_PRINT_EXPORT"); automation && path && *path) print_export = path;
 #endif
     printer = std::make_unique<SheetPrinter>(std::move(print_export));
-    return true;
   }
 };
 
-DesktopApp::DesktopApp(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->owner = this; }
+MainWindow::MainWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-DesktopApp::~DesktopApp() {
+MainWindow::~MainWindow() {
   if (impl_->context) g_object_unref(impl_->context);
 }
 
-std::unique_ptr<DesktopApp> DesktopApp::create(const CommandBridge& bridge, int& argc, char**& argv) {
+std::unique_ptr<MainWindow> MainWindow::create(const CommandBridge& commands, int& argc, char**& argv) {
   if (!gtk_init_check(&argc, &argv)) return nullptr;
   g_set_prgname(identity::kPackageName);
   g_set_application_name(identity::kProductName);
-  return std::unique_ptr<DesktopApp>(new DesktopApp(std::make_unique<Impl>(bridge)));
+  return std::unique_ptr<MainWindow>(new MainWindow(std::make_unique<Impl>(commands)));
 }
 
-bool DesktopApp::open_main_window(const WindowSettings& settings) {
+void MainWindow::open(const WindowSettings& settings) {
   Impl& impl = *impl_;
-  if (!impl.create_view()) return false;
+  impl.create_view();
   impl.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(impl.window, "main");
   gtk_window_set_title(GTK_WINDOW(impl.window), settings.title.c_str());
@@ -393,19 +259,18 @@ bool DesktopApp::open_main_window(const WindowSettings& settings) {
   webkit_web_view_load_uri(impl.view, kPageUri);
   gtk_widget_show_all(impl.window);
   gtk_window_present(GTK_WINDOW(impl.window));
-  return true;
 }
 
-int DesktopApp::run() {
+int MainWindow::run() {
   gtk_main();
   return impl_->exit_code;
 }
 
-void DesktopApp::emit(const std::string& event, const nlohmann::json& payload) {
+void MainWindow::emit(const std::string& event, const nlohmann::json& payload) {
   on_main_loop([impl = impl_.get(), event, payload] { impl->send_event(event, payload); });
 }
 
-void DesktopApp::present_main_window() {
+void MainWindow::present_main_window() {
   on_main_loop([impl = impl_.get()] {
     if (!impl->window) return;
     gtk_window_deiconify(GTK_WINDOW(impl->window));
@@ -414,7 +279,7 @@ void DesktopApp::present_main_window() {
   });
 }
 
-void DesktopApp::request_exit(int code) {
+void MainWindow::request_exit(int code) {
   on_main_loop([impl = impl_.get(), code] {
     impl->exit_code = code;
     if (impl->window) {

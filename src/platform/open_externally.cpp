@@ -1,4 +1,4 @@
-#include "platform/desktop.h"
+#include "platform/open_externally.h"
 
 #include <memory>
 #include <system_error>

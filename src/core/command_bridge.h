@@ -74,16 +74,22 @@ bool as_unsigned64(const Json& value, std::uint64_t& out);
 bool as_unsigned32(const Json& value, std::uint32_t& out);
 
 using Handler = std::function<void(const Args& args, Respond respond)>;
+// Takes the body as it came: for an operation whose body is no argument object
+// (the images of a print request) or is read by rules of its own.
+using BodyHandler = std::function<void(std::string body, Respond respond)>;
 
 class CommandBridge {
  public:
+  // `handler` runs with the body decoded as the argument object.
   void add(std::string name, Handler handler);
+  void add_body_handler(std::string name, BodyHandler handler);
   bool has(std::string_view name) const;
-  // `body` is the UTF-8 JSON text of the argument object (empty means {}).
-  void dispatch(std::string_view name, std::string_view body, Respond respond) const;
+  // `body` is the UTF-8 JSON text of the argument object (empty means {}),
+  // or whatever a body handler takes.
+  void dispatch(std::string_view name, std::string body, Respond respond) const;
 
  private:
-  std::map<std::string, Handler, std::less<>> handlers_;
+  std::map<std::string, BodyHandler, std::less<>> handlers_;
 };
 
 }  // namespace vexa_pdf_reader

@@ -1,4 +1,4 @@
-#include "platform/desktop.h"
+#include "platform/open_externally.h"
 
 #include <cstdlib>
 
@@ -8,7 +8,7 @@ namespace vexa_pdf_reader::platform {
 namespace {
 
 // Only the failure is tested: a success would start a real desktop program.
-TEST(DesktopTest, AMissingPathAnswersGlibsTextAndStartsNothing) {
+TEST(OpenExternally, AMissingPathAnswersGlibsTextAndStartsNothing) {
   // Without this GIO could fall back to a desktop portal after its own failure.
   ::unsetenv("GTK_USE_PORTAL");
   auto opened = open_with_default_handler("/nonexistent-vexa-folder/result.docx");

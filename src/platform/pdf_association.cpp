@@ -1,4 +1,4 @@
-#include "platform/default_app.h"
+#include "platform/pdf_association.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -6,7 +6,8 @@
 #include <thread>
 #include <sys/wait.h>
 
-#include "main/identity.h"
+#include "core/identity.h"
+#include "core/messages.h"
 
 extern char** environ;
 
@@ -22,7 +23,7 @@ std::expected<void, std::string> make_default_pdf_app() {
   pid_t pid = 0;
   const int error = posix_spawnp(&pid, "xdg-mime", &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return std::unexpected(std::string("无法打开 Windows 默认应用设置"));
+  if (error != 0) return std::unexpected(std::string(messages::kDefaultAppsUnavailable));
   // The answer does not wait for the tool; reap it in the background so it
   // leaves no zombie. Without a thread to spare it stays a zombie until exit.
   try {
