@@ -17,7 +17,11 @@
 // peak memory of the program's processes (host or UI process and WebKit's)
 // until the first page has been drawn and it has rested, memory at rest, the
 // time from Enter in the page field to the last page drawn, and memory at
-// rest after scrolling from the first page to the last and back.
+// rest after scrolling from the first page to the last and back. Each run is
+// printed as it ends. VEXA_BENCH_BASELINE names another build folder whose
+// program runs in the same turns as a third column (the reader before a
+// change, say). A step that takes longer than VEXA_BENCH_STEP_LIMIT seconds
+// (240) ends its run, whose later figures then count as not reached.
 import { execFile } from 'node:child_process'
 import { createReadStream, existsSync, mkdirSync, readFileSync, renameSync, rmSync, statSync } from 'node:fs'
 import { createServer } from 'node:http'
@@ -41,15 +45,32 @@ const WINDOW = { width: 1280, height: 850 }
 const REST_MS = 2000
 // Stops on the way from the first page to the last, and as many back.
 const SCROLL_STOPS = 200
-const LONGEST_WAIT_MS = 20 * 60 * 1000
+const STEP_LIMIT_MS = Number(process.env.VEXA_BENCH_STEP_LIMIT ?? 240) * 1000
+const baselineBinary = process.env.VEXA_BENCH_BASELINE
+  ? join(resolve(process.env.VEXA_BENCH_BASELINE), 'vexa-pdf-reader')
+  : null
 const files = [
   { name: '3 pages', pages: 3 },
   { name: '25,000 pages', pages: 25000 },
 ]
 // Our program in its window, or the peer's UI process.
 const programs = {
-  ours: { label: 'ours', command: 'vexa-pdf-reader', windowClass: 'vexa-pdf-reader' },
+  ours: { label: 'ours', command: 'vexa-pdf-reader', windowClass: 'vexa-pdf-reader', binary: readerBinary },
+  ...(baselineBinary && {
+    baseline: { label: 'baseline', command: 'vexa-pdf-reader', windowClass: 'vexa-pdf-reader', binary: baselineBinary },
+  }),
   pdfjs: { label: 'PDFViewer', command: 'MiniBrowser', windowClass: 'MiniBrowser' },
+}
+const viewers = Object.keys(programs)
+
+class StepNotFinished extends Error {}
+// Each step of a run is given STEP_LIMIT_MS.
+function limited(promise, step) {
+  let timer
+  const limit = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new StepNotFinished(step)), STEP_LIMIT_MS)
+  })
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer))
 }
 
 // Helpers run in either page: where a page's canvas is, whether its
@@ -91,16 +112,18 @@ function startedAt(pid) {
 }
 
 const run = promisify(execFile)
-// Whether a window of the program's class is mapped on the benchmark's own
-// display, where no other program runs.
-async function windowShown(windowClass) {
+// Whether a window of the program's class and process is mapped on the
+// benchmark's own display (the program of the run before may still be going).
+async function windowShown(windowClass, pid) {
   const options = { env: { ...process.env, DISPLAY: await ensureDisplay() } }
   const { stdout } = await run('xwininfo', ['-root', '-children'], options)
   for (const [, id, name] of stdout.matchAll(/^\s+(0x[0-9a-f]+) (?:".*"|\(has no name\)): \("([^"]*)"/gm)) {
     if (name !== windowClass) continue
     // A window may go between the listing and the question.
     const state = await run('xwininfo', ['-id', id], options).catch(() => ({ stdout: '' }))
-    if (state.stdout.includes('IsViewable')) return true
+    if (!state.stdout.includes('IsViewable')) continue
+    const owner = await run('xprop', ['-id', id, '_NET_WM_PID'], options).catch(() => ({ stdout: '' }))
+    if (Number(/= (\d+)/.exec(owner.stdout)?.[1]) === pid) return true
   }
   return false
 }
@@ -116,7 +139,7 @@ function watchLaunch(driverPid, program) {
       if (!found.pid) await sleep(2)
     }
     if (found.pid) found.launched = startedAt(found.pid)
-    while (!stopped && !(await windowShown(program.windowClass))) await sleep(5)
+    while (!stopped && !(await windowShown(program.windowClass, found.pid))) await sleep(5)
     if (!stopped) found.shown = Date.now()
   })()
   return { found, stop: () => ((stopped = true), done) }
@@ -127,10 +150,9 @@ const processesOf = (pid) => () => (pid() ? [pid(), ...engineProcesses(pid(), is
 async function measure(viewer, file, base) {
   const program = programs[viewer]
   const user = makeUser()
-  const options =
-    viewer === 'ours'
-      ? { browserName: 'vexa-pdf-reader', binary: readerBinary, args: [file.path], env: user.env }
-      : MINIBROWSER_OPTIONS
+  const options = program.binary
+    ? { browserName: 'vexa-pdf-reader', binary: program.binary, args: [file.path], env: user.env }
+    : MINIBROWSER_OPTIONS
   // The driver's process exists before the program does; the launch is
   // watched from then on.
   let watcher = null
@@ -146,28 +168,39 @@ async function measure(viewer, file, base) {
     throw error
   })
   openSessions.add(session)
+  const result = {}
   try {
-    if (viewer === 'pdfjs') {
+    if (!program.binary) {
       await session.driver.manage().window().setRect(WINDOW)
       await session.driver.get(`${base}startup.html?file=${encodeURIComponent(`/files/${file.basename}`)}`)
     }
-    const timeline = await inPage(
-      session,
-      `while (!(performance.getEntriesByName('vexa:page-drawn').length && drawn(1))) await frame();
+    const timeline = await limited(
+      inPage(
+        session,
+        `while (!(performance.getEntriesByName('vexa:page-drawn').length && drawn(1))) await frame();
        const mark = (name) => performance.getEntriesByName(name)[0].startTime;
        return { origin: performance.timeOrigin, script: mark('vexa:mounted'), opened: mark('vexa:document-opened'),
                 drawn: mark('vexa:page-drawn') }`,
+      ),
+      'first page',
     )
     await watcher.stop()
     const launched = watcher.found
     const since = (at) => timeline.origin + at - launched.launched
+    Object.assign(result, {
+      shown: launched.shown - launched.launched,
+      navigation: timeline.origin - launched.launched,
+      script: since(timeline.script),
+      opened: since(timeline.opened),
+      drawn: since(timeline.drawn),
+      drawnAfterNavigation: timeline.drawn,
+    })
     await sleep(REST_MS)
-    const afterOpening = memory.now()
-    const openingPeak = memory.peak()
+    result.afterOpening = memory.now()
+    result.openingPeak = memory.peak()
 
     const last = file.pages
-    let jumpMs
-    if (viewer === 'ours') {
+    if (program.binary) {
       await session.driver.executeScript(`
         window.__enterAt = null;
         document.addEventListener('keydown', (event) => {
@@ -177,18 +210,25 @@ async function measure(viewer, file, base) {
       const field = await session.driver.findElement({ css: '.page-field' })
       await session.driver.executeScript('arguments[0].focus(); arguments[0].select()', field)
       await field.sendKeys(String(last), Key.ENTER)
-      jumpMs = await inPage(session, `const at = await waitDrawn(${last}); return at - window.__enterAt`)
+      result.jumpMs = await limited(
+        inPage(session, `const at = await waitDrawn(${last}); return at - window.__enterAt`),
+        'last page',
+      )
     } else {
-      jumpMs = await inPage(
-        session,
-        `const start = performance.now(); window.benchViewer.currentPageNumber = ${last};
-         return (await waitDrawn(${last})) - start`,
+      result.jumpMs = await limited(
+        inPage(
+          session,
+          `const start = performance.now(); window.benchViewer.currentPageNumber = ${last};
+           return (await waitDrawn(${last})) - start`,
+        ),
+        'last page',
       )
     }
 
-    await inPage(
-      session,
-      `const element = scroller();
+    await limited(
+      inPage(
+        session,
+        `const element = scroller();
        const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
        const stops = ${SCROLL_STOPS};
        for (const step of [...Array(stops + 1).keys(), ...[...Array(stops).keys()].reverse()]) {
@@ -196,28 +236,34 @@ async function measure(viewer, file, base) {
          await frame(); await frame(); await sleep(40);
        }
        await waitDrawn(1);`,
+      ),
+      'scrolling',
     )
     await sleep(REST_MS)
-    const afterScrolling = memory.now()
-    return {
-      shown: launched.shown - launched.launched,
-      navigation: timeline.origin - launched.launched,
-      script: since(timeline.script),
-      opened: since(timeline.opened),
-      drawn: since(timeline.drawn),
-      drawnAfterNavigation: timeline.drawn,
-      openingPeak,
-      afterOpening,
-      jumpMs,
-      afterScrolling,
-      runPeak: memory.peak(),
-    }
+    result.afterScrolling = memory.now()
+  } catch (error) {
+    if (!(error instanceof StepNotFinished)) throw error
+    result.unfinished = error.message
   } finally {
+    result.runPeak = memory.peak()
     memory.stop()
     openSessions.delete(session)
     await session.close()
     user.remove()
   }
+  return result
+}
+
+function printRun(file, run, viewer, result) {
+  const parts = [
+    `first page ${seconds(result.drawn)}`,
+    `peak while opening ${mib(result.openingPeak)}`,
+    `at rest ${mib(result.afterOpening)}`,
+    `page ${file.pages} ${seconds(result.jumpMs)}`,
+    `after scrolling ${mib(result.afterScrolling)}`,
+  ]
+  const unfinished = result.unfinished ? `; ${result.unfinished} not reached in ${STEP_LIMIT_MS / 1000} s` : ''
+  console.log(`${file.name}, run ${run + 1}, ${programs[viewer].label}: ${parts.join(', ')}${unfinished}`)
 }
 
 const types = {
@@ -263,12 +309,18 @@ const median = (values) => {
   const middle = Math.floor(sorted.length / 2)
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
 }
-const mib = (bytes) => `${(bytes / 1048576).toFixed(0)} MiB`
-const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`
-const spread = (values, format) =>
-  values.length > 1
-    ? `${format(median(values))} (${format(Math.min(...values))}-${format(Math.max(...values))})`
-    : format(values[0])
+// Figures that a run did not reach are left out of the medians and shown as "-".
+const figure = (format) => (value) => (value === undefined ? '-' : format(value))
+const mib = figure((bytes) => `${(bytes / 1048576).toFixed(bytes < 10485760 ? 2 : 0)} MiB`)
+const seconds = figure((ms) => `${(ms / 1000).toFixed(2)} s`)
+const reached = (values) => values.filter((value) => value !== undefined)
+function spread(values, format) {
+  const known = reached(values)
+  if (known.length === 0) return 'not reached'
+  const missing = values.length - known.length
+  const range = known.length > 1 ? ` (${format(Math.min(...known))}-${format(Math.max(...known))})` : ''
+  return `${format(median(known))}${range}${missing ? `, ${missing} not reached` : ''}`
+}
 
 function table(rows) {
   const widths = rows[0].map((_, index) => Math.max(...rows.map((row) => row[index].length)))
@@ -283,17 +335,25 @@ function table(rows) {
 
 function report(file, results, goals) {
   const column = (viewer, key) => results[viewer].map((result) => result[key])
-  const ratio = (key) => `${(median(column('ours', key)) / median(column('pdfjs', key))).toFixed(2)}x`
+  const ratio = (key, other) => {
+    const [mine, theirs] = [reached(column('ours', key)), reached(column(other, key))]
+    return mine.length && theirs.length ? `${(median(mine) / median(theirs)).toFixed(2)}x` : '-'
+  }
+  const compared = viewers.filter((viewer) => viewer !== 'ours')
   const row = (label, key, format, goal = '') => [
     label,
-    spread(column('ours', key), format),
-    spread(column('pdfjs', key), format),
-    ratio(key),
+    ...viewers.map((viewer) => spread(column(viewer, key), format)),
+    ...compared.map((viewer) => ratio(key, viewer)),
     goal,
   ]
   console.log(`\n${file.name} (${mib(file.size)}), median of ${RUNS} runs (range):`)
   table([
-    ['', 'ours', 'PDFViewer', 'ours / peer', 'goal'],
+    [
+      '',
+      ...viewers.map((viewer) => programs[viewer].label),
+      ...compared.map((viewer) => `ours / ${programs[viewer].label}`),
+      'goal',
+    ],
     row('window shown', 'shown', seconds),
     row('page navigation start', 'navigation', seconds),
     row('page script ready', 'script', seconds),
@@ -306,9 +366,14 @@ function report(file, results, goals) {
     row('memory after scrolling to the end and back', 'afterScrolling', mib, '<= 1.10x at rest'),
     row('peak memory over the run', 'runPeak', mib),
   ])
-  const growth = (viewer) => median(results[viewer].map((result) => result.afterScrolling / result.afterOpening))
+  const growth = (viewer) => {
+    const ratios = reached(
+      results[viewer].map((result) => result.afterScrolling && result.afterScrolling / result.afterOpening),
+    )
+    return ratios.length ? `${median(ratios).toFixed(2)}x` : 'not reached'
+  }
   console.log(
-    `  after scrolling / at rest after opening: ours ${growth('ours').toFixed(2)}x, PDFViewer ${growth('pdfjs').toFixed(2)}x`,
+    `  after scrolling / at rest after opening: ${viewers.map((viewer) => `${programs[viewer].label} ${growth(viewer)}`).join(', ')}`,
   )
 }
 
@@ -341,9 +406,13 @@ try {
     console.log(`machine load at the start: ${load.trim()}`)
     const all = {}
     for (const file of files) {
-      all[file.name] = { ours: [], pdfjs: [] }
-      for (let index = 0; index < RUNS; index += 1) {
-        for (const viewer of ['ours', 'pdfjs']) all[file.name][viewer].push(await measure(viewer, file, base))
+      all[file.name] = Object.fromEntries(viewers.map((viewer) => [viewer, []]))
+      for (let run = 0; run < RUNS; run += 1) {
+        for (const viewer of viewers) {
+          const result = await measure(viewer, file, base)
+          printRun(file, run, viewer, result)
+          all[file.name][viewer].push(result)
+        }
       }
     }
     const { stdout: loadAfter } = await run('uptime')
