@@ -1,5 +1,8 @@
 import { createApp } from 'vue'
+import { markOnce } from './common/timeline.js'
 import App from './shell/App.vue'
 import './styles/app.css'
 
+markOnce('vexa:script')
 createApp(App).mount('#app')
+markOnce('vexa:mounted')

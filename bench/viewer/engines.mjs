@@ -4,13 +4,14 @@
 // under a virtual display. Each `open` starts a fresh browser on one URL and
 // gives back a session: `call(expression)` awaits a promise of the page and
 // returns its value, `processes()` lists the engine's processes, `close()`.
+// `startDriven` also starts the reader itself for the start-up benchmark.
 import { spawn } from 'node:child_process'
 import { chromium } from 'playwright'
 import { Builder, Capabilities } from 'selenium-webdriver'
 import { ensureDisplay, freePort, stopDisplay, waitFor } from '../../tests/e2e/rig.mjs'
 import { engineProcesses } from './processes.mjs'
 
-const VIEWPORT = { width: 1280, height: 900 }
+export const VIEWPORT = { width: 1280, height: 900 }
 const LONGEST_CALL_MS = 30 * 60 * 1000
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
 
@@ -47,31 +48,66 @@ const chromiumEngine = {
 
 // The UI process (MiniBrowser), its web process and its network process; the
 // driver itself is not part of the engine.
-const isWebKitProcess = (name) => name === 'MiniBrowser' || (name.startsWith('WebKit') && name !== 'WebKitWebDriver')
+export const isWebKitProcess = (name) =>
+  name === 'MiniBrowser' || (name.startsWith('WebKit') && name !== 'WebKitWebDriver')
+
+// Starts `binary` (a WebKitGTK program that allows automation) through
+// WebKitWebDriver under the virtual display; resolves with the session once
+// the driver has it. `driverPid` is the driver's process, below which the
+// program runs; `onDriver(driverPid)` is told as soon as the driver exists.
+export async function startDriven({ browserName, binary, args = [], env = {}, onDriver = () => {} }) {
+  const port = await freePort()
+  const environment = { ...process.env, DISPLAY: await ensureDisplay(), NO_AT_BRIDGE: '1', ...env }
+  const service = spawn('WebKitWebDriver', [`--port=${port}`], { env: environment, stdio: 'ignore' })
+  onDriver(service.pid)
+  try {
+    const server = `http://127.0.0.1:${port}`
+    await waitFor(
+      async () => {
+        try {
+          return (await fetch(`${server}/status`)).ok
+        } catch {
+          return false
+        }
+      },
+      { what: 'WebKitWebDriver' },
+    )
+    const capabilities = new Capabilities()
+    capabilities.setBrowserName(browserName)
+    capabilities.set('webkitgtk:browserOptions', { binary, args })
+    const driver = await new Builder().usingServer(server).withCapabilities(capabilities).build()
+    await driver.manage().setTimeouts({ script: LONGEST_CALL_MS, pageLoad: LONGEST_CALL_MS })
+    return {
+      driver,
+      driverPid: service.pid,
+      // Awaits a promise of the page and returns its value.
+      async call(expression) {
+        const answer = await driver.executeAsyncScript(
+          `const done = arguments[arguments.length - 1];
+           Promise.resolve(${expression}).then((value) => done({ value }), (error) => done({ error: String(error?.stack ?? error) }));`,
+        )
+        if ('error' in answer) throw new Error(answer.error)
+        return answer.value
+      },
+      async close() {
+        await driver.quit().catch(() => {})
+        service.kill()
+      },
+    }
+  } catch (error) {
+    service.kill()
+    throw error
+  }
+}
+
+export const MINIBROWSER_OPTIONS = { browserName: 'MiniBrowser', binary: MINIBROWSER, args: ['--automation'] }
 
 const webkitEngine = {
   name: 'WebKitGTK',
   async open(url) {
-    const port = await freePort()
-    const env = { ...process.env, DISPLAY: await ensureDisplay(), NO_AT_BRIDGE: '1' }
-    const service = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' })
+    const session = await startDriven(MINIBROWSER_OPTIONS)
     try {
-      const server = `http://127.0.0.1:${port}`
-      await waitFor(
-        async () => {
-          try {
-            return (await fetch(`${server}/status`)).ok
-          } catch {
-            return false
-          }
-        },
-        { what: 'WebKitWebDriver' },
-      )
-      const capabilities = new Capabilities()
-      capabilities.setBrowserName('MiniBrowser')
-      capabilities.set('webkitgtk:browserOptions', { binary: MINIBROWSER, args: ['--automation'] })
-      const driver = await new Builder().usingServer(server).withCapabilities(capabilities).build()
-      await driver.manage().setTimeouts({ script: LONGEST_CALL_MS, pageLoad: LONGEST_CALL_MS })
+      const { driver } = session
       await driver.manage().window().setRect(VIEWPORT)
       await driver.get(url)
       // The driver answers once the document is parsed, before its module
@@ -80,22 +116,12 @@ const webkitEngine = {
         what: 'the bench page',
       })
       return {
-        async call(expression) {
-          const answer = await driver.executeAsyncScript(
-            `const done = arguments[arguments.length - 1];
-             Promise.resolve(${expression}).then((value) => done({ value }), (error) => done({ error: String(error?.stack ?? error) }));`,
-          )
-          if ('error' in answer) throw new Error(answer.error)
-          return answer.value
-        },
-        processes: () => engineProcesses(service.pid, isWebKitProcess),
-        async close() {
-          await driver.quit().catch(() => {})
-          service.kill()
-        },
+        call: session.call,
+        processes: () => engineProcesses(session.driverPid, isWebKitProcess),
+        close: session.close,
       }
     } catch (error) {
-      service.kill()
+      await session.close()
       throw error
     }
   },

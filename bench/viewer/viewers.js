@@ -1,7 +1,6 @@
 // The two viewers that the viewer benchmarks compare, mounted into the bench
 // page's stage: our Reader, and pdf.js's own PDFViewer with default options.
 import { createApp, h } from 'vue'
-import * as pdfjsLib from 'pdfjs-dist'
 import Reader from '../../ui/viewer/reader/Reader.vue'
 import { MAX_READ_BYTES } from '../../ui/viewer/loading/rangeTransport.js'
 import './stage.css'
@@ -36,24 +35,4 @@ export function mountReader(doc) {
   return { viewport: () => stage.querySelector('.pages-viewport') }
 }
 
-// `pdf`: a pdf.js document. `findController` gives the viewer pdf.js's own
-// find controller (default options), as pdf.js's viewer application has it.
-export async function mountPdfViewer(pdf, { findController = false } = {}) {
-  globalThis.pdfjsLib = pdfjsLib
-  await import('pdfjs-dist/web/pdf_viewer.css')
-  const { EventBus, PDFFindController, PDFLinkService, PDFViewer } = await import('pdfjs-dist/web/pdf_viewer.mjs')
-  stage.innerHTML = '<div id="viewerContainer"><div class="pdfViewer"></div></div>'
-  const container = document.getElementById('viewerContainer')
-  const eventBus = new EventBus()
-  const linkService = new PDFLinkService({ eventBus })
-  const finder = findController ? new PDFFindController({ eventBus, linkService }) : undefined
-  const viewer = new PDFViewer({ container, eventBus, linkService, findController: finder })
-  linkService.setViewer(viewer)
-  // Drawn at the same size as our reader, which fits the page by default.
-  eventBus.on('pagesinit', () => {
-    viewer.currentScaleValue = 'page-fit'
-  })
-  viewer.setDocument(pdf)
-  linkService.setDocument(pdf)
-  return { container, eventBus, viewer, findController: finder }
-}
+export { mountPdfViewer } from './pdfViewer.js'

@@ -150,7 +150,13 @@ describe('the side panel in the reader window', () => {
           return box.bottom >= view.top - 200 && box.top <= bottom + 200;
         });
         const drawn = buttons.filter((button) => button.querySelector('.page-surface'));
-        return { buttons: buttons.length, near: near.map((b) => Number(b.dataset.thumb)), drawn: drawn.map((b) => Number(b.dataset.thumb)) };`)
+        return {
+          buttons: buttons.length,
+          listHeight: panel.querySelector('.thumbnail-list').getBoundingClientRect().height,
+          buttonHeight: buttons[0].getBoundingClientRect().height,
+          near: near.map((b) => Number(b.dataset.thumb)),
+          drawn: drawn.map((b) => Number(b.dataset.thumb)),
+        };`)
     const settled = async (what) =>
       waitFor(
         async () => {
@@ -160,7 +166,10 @@ describe('the side panel in the reader window', () => {
         { what },
       )
     const top = await settled('the first thumbnails')
-    assert.equal(top.buttons, 500)
+    // A list as long as 500 thumbnails, of which only those near are built
+    // (the engine lays a button's height out to 1/64 px).
+    assert.ok(Math.abs(top.listHeight - 500 * top.buttonHeight) <= 500 / 64, `list ${top.listHeight}, button ${top.buttonHeight}`)
+    assert.ok(top.buttons <= 20, `${top.buttons} buttons`)
     assert.equal(top.drawn[0], 1)
     await driver.executeScript(`
       const panel = document.querySelector('.page-panel');
@@ -174,6 +183,7 @@ describe('the side panel in the reader window', () => {
     )
     assert.ok(middle.drawn.some((page) => page > 240 && page < 260), `drawn ${middle.drawn}`)
     assert.ok(middle.drawn.length > 0 && middle.drawn.length <= 8, `drawn ${middle.drawn}`)
+    assert.ok(middle.buttons <= 20, `${middle.buttons} buttons`)
   })
 })
 

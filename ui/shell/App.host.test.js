@@ -66,6 +66,30 @@ describe('inside the desktop program', () => {
     expect(registeredPaths(host)).toEqual(['/d/c.pdf'])
   })
 
+  it('shows a file waiting at start without drawing the home screen first, and the home screen when none waits', async () => {
+    // Every element of the home screen that the shell ever puts in the page.
+    const homeShown = []
+    const watcher = new MutationObserver((records) => {
+      for (const record of records)
+        for (const node of record.addedNodes)
+          if (node.querySelector?.('.home') || node.matches?.('.home')) homeShown.push(node)
+    })
+    watcher.observe(document.body, { childList: true, subtree: true })
+    desktopHost(files, { waiting: ['/d/c.pdf'] })
+    mount()
+    await poll(activeTab).toBe('c.pdf')
+    await poll(() => root.querySelector('.pdf-page canvas') !== null).toBe(true)
+    await nextTick()
+    expect(homeShown).toEqual([])
+    app.unmount()
+    root.remove()
+
+    desktopHost(files)
+    mount()
+    await poll(() => root.querySelector('.home') !== null).toBe(true)
+    watcher.disconnect()
+  })
+
   it('takes files announced later and opens another spelling of an open file once', async () => {
     const host = desktopHost(files, { waiting: ['/d/a.pdf'] })
     mount()

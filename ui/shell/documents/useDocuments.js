@@ -112,9 +112,10 @@ export function useDocuments({
     for (const request of requests) queue.push({ ...request, mode: request.mode ?? mode.value })
   }
 
+  // Resolves once the queue has been processed.
   function queueOpen(requests) {
     enqueue(requests)
-    drain()
+    return drain()
   }
 
   async function drain() {
@@ -217,11 +218,12 @@ export function useDocuments({
 
   // Start-up's last step: the saved active tab loads when nothing else waits;
   // otherwise the waiting files open and restored tabs load when selected.
+  // Resolves once that opening has ended.
   function begin(restored, activePath) {
     ready.value = true
     if (queue.length > 0 || restored.length === 0) return drain()
     const slot = restored.find((other) => samePath(other.path, activePath)) ?? restored[0]
-    queueOpen([{ source: slot.path, slot, mode: 'read' }])
+    return queueOpen([{ source: slot.path, slot, mode: 'read' }])
   }
 
   function selectSlot(slot) {

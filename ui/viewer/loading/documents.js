@@ -1,13 +1,17 @@
 // Opening and closing documents: a path is registered with the host and read
 // in ranges; a browser file (the preview without the host) is read whole.
 import { errorText, invoke } from '../../common/bridge.js'
-import { commonOptions, getDocument, PasswordResponses } from '../pdfjs.js'
+import { markOnce } from '../../common/timeline.js'
+import { commonOptions, getDocument, PasswordResponses, takeEarlyWorker } from '../pdfjs.js'
 import { FIRST_READ_BYTES, HostRangeTransport } from './rangeTransport.js'
 
 export const PASSWORD_CANCELLED = '已取消打开加密文档。'
 
 // The host that registered each open record, so that closing reaches the same one.
 const registrations = new WeakMap()
+// The worker that a record took from the page's start: pdf.js leaves a
+// worker it was given running when the document ends, so closing ends it.
+const earlyWorkers = new WeakMap()
 
 // Host failures travel as their plain text, the form in which the host states
 // them, so that they reach the user unchanged.
@@ -28,6 +32,8 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
   const closeRegistration = () => call('close_pdf', { id: record.id }).catch(() => {})
   let task
   let failure
+  const worker = takeEarlyWorker()
+  const endWorker = () => worker?.destroy()
   try {
     const first = await call('read_pdf_chunk', {
       id: record.id,
@@ -42,16 +48,25 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
         task.destroy()
       },
     })
-    task = getDocument({ ...commonOptions, range, disableAutoFetch: true, disableStream: true })
+    task = getDocument({
+      ...commonOptions,
+      range,
+      disableAutoFetch: true,
+      disableStream: true,
+      ...(worker && { worker }),
+    })
   } catch (error) {
+    endWorker()
     await closeRegistration()
     throw error
   }
   try {
     Object.assign(record, await settle(task, failure, requestPassword))
     registrations.set(record, call)
+    if (worker) earlyWorkers.set(record, worker)
     return record
   } catch (error) {
+    endWorker()
     await closeRegistration()
     throw error
   }
@@ -81,6 +96,7 @@ async function settle(task, failure, requestPassword) {
   failure.promise.catch(() => {})
   try {
     const pdf = await Promise.race([task.promise, failure.promise])
+    markOnce('vexa:document-opened')
     return { pdf, task, password }
   } catch (error) {
     await task.destroy()
@@ -90,6 +106,8 @@ async function settle(task, failure, requestPassword) {
 
 export async function closePdfDocument(doc) {
   await doc.task.destroy()
+  earlyWorkers.get(doc)?.destroy()
+  earlyWorkers.delete(doc)
   doc.password = ''
   const call = registrations.get(doc)
   if (call) {

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { closePdfDocument, describeOpenError, openPdfDocument, PASSWORD_CANCELLED } from './documents.js'
 import { corpusFile, hostDouble } from '../test-support/hostDouble.js'
 import { makePdf } from '../test-support/makePdf.js'
+import { startEarlyWorker, takeEarlyWorker } from '../pdfjs.js'
 
 const noPassword = () => Promise.reject(new Error('no password expected'))
 
@@ -14,6 +15,30 @@ function prompt(...answers) {
   }
   return { requestPassword, retries }
 }
+
+describe('the worker started early', () => {
+  it('serves the next document opened, which ends it when it closes', async () => {
+    const double = hostDouble({ '/docs/a.pdf': makePdf({ pages: 2 }), '/docs/b.pdf': makePdf({ pages: 3 }) })
+    const worker = startEarlyWorker()
+    const first = await openPdfDocument('/docs/a.pdf', noPassword, { host: double.host })
+    expect(takeEarlyWorker()).toBeNull()
+    const second = await openPdfDocument('/docs/b.pdf', noPassword, { host: double.host })
+    expect(worker.destroyed).toBe(false)
+    await closePdfDocument(first)
+    expect(worker.destroyed).toBe(true)
+    // The other document has a worker of its own.
+    await (await second.pdf.getPage(3)).getOperatorList()
+    await closePdfDocument(second)
+  })
+
+  it('ends with an opening that fails', async () => {
+    const double = hostDouble({ '/docs/bad.pdf': new TextEncoder().encode('not a pdf at all') })
+    const worker = startEarlyWorker()
+    await expect(openPdfDocument('/docs/bad.pdf', noPassword, { host: double.host })).rejects.toBeTruthy()
+    expect(worker.destroyed).toBe(true)
+    expect(takeEarlyWorker()).toBeNull()
+  })
+})
 
 describe('opening a registered file', () => {
   it('reads a file of at most 64 KiB in one host call and needs no more', async () => {

@@ -72,10 +72,30 @@ function nearThumbnails(panel) {
 }
 
 // Scrolls the panel so that the top of page `page`'s button lies `distance` px
-// below the panel's visible part.
+// below the panel's visible part. The pages are all of page 1's size, and a
+// button may not be built before it comes near.
 function scrollToBelow(panel, page, distance) {
-  const top = buttonOf(panel, page).getBoundingClientRect().top - panel.getBoundingClientRect().top
+  const first = buttonOf(panel, 1).getBoundingClientRect()
+  const top = first.top + (page - 1) * first.height - panel.getBoundingClientRect().top
   panel.scrollTop += top - panel.clientHeight - distance
+}
+
+// The buttons in the document are those within a panel's height and 200 px
+// of its visible part, and those drawn; with buttons of `buttonHeight`, so
+// many at most.
+function expectOnlyNearbyButtons(panel, buttonHeight) {
+  const view = panel.getBoundingClientRect()
+  const reach = panel.clientHeight + 200
+  const drawn = surfacePages(panel)
+  const pages = thumbPages(panel).map((button) => Number(button.dataset.thumb))
+  expect(pages).toEqual([...pages].sort((a, b) => a - b))
+  expect(pages.length).toBeLessThanOrEqual(Math.ceil((panel.clientHeight + 2 * reach) / buttonHeight) + 2)
+  for (const page of pages) {
+    if (drawn.includes(page)) continue
+    const box = buttonOf(panel, page).getBoundingClientRect()
+    expect(box.bottom).toBeGreaterThanOrEqual(view.top - reach)
+    expect(box.top).toBeLessThanOrEqual(view.top + panel.clientHeight + reach)
+  }
 }
 
 describe('ThumbnailList', () => {
@@ -83,11 +103,14 @@ describe('ThumbnailList', () => {
     const doc = await open(makePdf({ pages: 500 }))
     const { panel } = mountThumbnails(doc, { height: 150 })
     await nextTick()
-    expect(thumbPages(panel)).toHaveLength(500)
+    // A column as high as 500 buttons of 144.94 + 42 px, under the panel's title.
+    const list = panel.querySelector('.thumbnail-list')
+    expect(list.getBoundingClientRect().height).toBeCloseTo(500 * ((112 * 792) / 612 + 42), 1)
     expect(surfacePages(panel)).toEqual([1, 2, 3, 4, 5])
     const near = nearThumbnails(panel)
     expect(near.length).toBeLessThan(5)
     await vi.waitFor(() => expect(surfacePages(panel)).toEqual(near))
+    await vi.waitFor(() => expectOnlyNearbyButtons(panel, buttonOf(panel, 1).getBoundingClientRect().height))
   })
 
   it("keeps surfaces of a 500-page document only within 200 px of the panel's visible part", async () => {
@@ -96,16 +119,31 @@ describe('ThumbnailList', () => {
     await vi.waitFor(() => expect(surfacePages(panel)).toEqual(nearThumbnails(panel)))
     // Page 250 starts 205 px below the visible part, page 249 inside the margin.
     scrollToBelow(panel, 250, 205)
+    // The buttons there are built once the list has seen the scroll.
+    await vi.waitFor(() => expect(buttonOf(panel, 250)).not.toBeNull())
     const near = nearThumbnails(panel)
     expect(near).toContain(249)
     expect(near).not.toContain(250)
     await vi.waitFor(() => expect(surfacePages(panel)).toEqual(near))
     expect(panel.querySelectorAll('canvas')).toHaveLength(near.length)
     expect(near.length).toBeLessThanOrEqual(8)
+    expectOnlyNearbyButtons(panel, buttonOf(panel, 249).getBoundingClientRect().height)
     // Page 250 now starts 195 px below: inside.
     panel.scrollTop += 10
     await vi.waitFor(() => expect(surfacePages(panel)).toContain(250))
     expect(surfacePages(panel)).toEqual(nearThumbnails(panel))
+  })
+
+  it('builds only the buttons near the visible part of a 25,000-page list, at its end too', async () => {
+    const doc = await open(makePdf({ pages: 25000 }))
+    const { panel } = mountThumbnails(doc, { height: 600 })
+    await vi.waitFor(() => expect(surfacePages(panel)).toEqual(nearThumbnails(panel)))
+    const buttonHeight = buttonOf(panel, 1).getBoundingClientRect().height
+    expectOnlyNearbyButtons(panel, buttonHeight)
+    panel.scrollTop = panel.scrollHeight
+    await vi.waitFor(() => expect(surfacePages(panel)).toContain(25000))
+    await vi.waitFor(() => expect(surfacePages(panel)).toEqual(nearThumbnails(panel)))
+    expectOnlyNearbyButtons(panel, buttonHeight)
   })
 
   it('frames each page at its proportions, marks the current page and goes to a page clicked', async () => {

@@ -39,3 +39,7 @@ export function panelWidth({ value, windowWidth, hasResults }) {
 export function thumbnailFrameHeight([width, height]) {
   return (THUMBNAIL_WIDTH * height) / width
 }
+
+// A thumbnail's button is its frame and this much more: 9 px above the frame,
+// the 8 px gap, the page number's line of 12 px and 13 px below.
+export const THUMBNAIL_BUTTON_EXTRA = 42

@@ -10,6 +10,8 @@ import { nextTick, reactive } from 'vue'
 export function useObservedSet(root, targets, { keyOf, margin, initial }) {
   const visible = reactive(new Set(initial))
   let observer = null
+  // The elements watched now.
+  let watched = new Set()
   // Each call of `observe` or `disconnect` starts a new round, so that an
   // observe still waiting for the view never starts after a later one.
   let round = 0
@@ -18,6 +20,7 @@ export function useObservedSet(root, targets, { keyOf, margin, initial }) {
     round += 1
     observer?.disconnect()
     observer = null
+    watched = new Set()
   }
 
   // Watches the targets as they are drawn after the next view update; call
@@ -37,8 +40,24 @@ export function useObservedSet(root, targets, { keyOf, margin, initial }) {
       },
       { root: root.value, rootMargin: margin },
     )
-    for (const element of targets()) observer.observe(element)
+    sync()
   }
 
-  return { visible, observe, disconnect }
+  // Follows the targets as drawn now, when only some of them have come or
+  // gone: new ones are watched, and the keys of those gone are dropped (a
+  // target is built only while it may be within reach, so one that has gone
+  // is out of reach).
+  function sync() {
+    if (!observer) return
+    const now = new Set(targets())
+    for (const element of watched) {
+      if (now.has(element)) continue
+      observer.unobserve(element)
+      visible.delete(keyOf(element))
+    }
+    for (const element of now) if (!watched.has(element)) observer.observe(element)
+    watched = now
+  }
+
+  return { visible, observe, sync, disconnect }
 }

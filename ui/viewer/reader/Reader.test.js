@@ -33,11 +33,34 @@ function expectOnlyNearbySurfaces(reader) {
   }
 }
 
+const boxPages = (reader) => [...reader.element.querySelectorAll('.pdf-page')].map((box) => Number(box.dataset.page))
+
+// The page boxes in the document are those of the current page and of the
+// rows within one viewport's height and 220 px of the viewport, above and
+// below; with pages at least `pageHeight` high, so many at most.
+function expectOnlyNearbyBoxes(reader, pageHeight) {
+  const view = viewportOf(reader).getBoundingClientRect()
+  const reach = view.height + 220
+  const current = lastPosition(reader).page
+  const pages = boxPages(reader)
+  expect(pages).toEqual([...pages].sort((a, b) => a - b))
+  expect(pages.length).toBeLessThanOrEqual(Math.ceil((view.height + 2 * reach) / (pageHeight + 20)) + 2)
+  for (const page of pages) {
+    if (page === current) continue
+    const box = reader.element.querySelector(`.pdf-page[data-page="${page}"]`).getBoundingClientRect()
+    expect(box.bottom).toBeGreaterThanOrEqual(view.top - reach)
+    expect(box.top).toBeLessThanOrEqual(view.bottom + reach)
+  }
+}
+
 describe('Reader', () => {
   it('keeps surfaces only for the pages near the view of a 500-page document', async () => {
     const doc = await open(500)
     const reader = await mountReader(doc, { fit: 'width' })
-    expect(reader.element.querySelectorAll('.pdf-page')).toHaveLength(500)
+    const { scale } = lastPosition(reader)
+    // The scroll range is the whole document's: 500 boxes, 499 gaps and the padding.
+    expect(viewportOf(reader).scrollHeight).toBeCloseTo(500 * 792 * scale + 499 * 20 + 48, 0)
+    expectOnlyNearbyBoxes(reader, 792 * scale)
     expect(surfacePages(reader)).toEqual([1])
     const viewport = viewportOf(reader)
     viewport.scrollTop = viewport.scrollHeight / 2
@@ -46,6 +69,35 @@ describe('Reader', () => {
     const pages = surfacePages(reader)
     expect(pages.length).toBeGreaterThan(0)
     expect(pages.length).toBeLessThanOrEqual(4)
+    expectOnlyNearbySurfaces(reader)
+    expectOnlyNearbyBoxes(reader, 792 * scale)
+    expect(reader.named('onError')).toEqual([])
+  })
+
+  it('holds page boxes only near the view of a 25,000-page document, wherever it goes', async () => {
+    const doc = await open(25000)
+    const reader = await mountReader(doc, { fit: 'page' })
+    const viewport = viewportOf(reader)
+    const { scale } = lastPosition(reader)
+    const pageHeight = 792 * scale
+    expect(viewport.scrollHeight).toBeCloseTo(25000 * pageHeight + 24999 * 20 + 48, 0)
+    expectOnlyNearbyBoxes(reader, pageHeight)
+
+    // A jump to the last page draws it and keeps the boxes few.
+    await reader.instance.goToPage(25000)
+    await vi.waitFor(() => expect(surfacePages(reader)).toContain(25000))
+    await vi.waitFor(() => expect(lastPosition(reader).page).toBe(25000))
+    expect(viewport.scrollTop + viewport.clientHeight).toBeCloseTo(viewport.scrollHeight, 0)
+    // The boxes follow the scroll place once the view has seen the scroll.
+    await vi.waitFor(() => expectOnlyNearbyBoxes(reader, pageHeight))
+    expect(boxPages(reader)).toContain(24999)
+
+    // Scrolling by hand into the middle: the page followed is found among
+    // boxes that were not built before the scroll.
+    viewport.scrollTop = 12345 * (pageHeight + 20) + 24 + pageHeight / 2
+    await vi.waitFor(() => expect(lastPosition(reader).page).toBe(12346))
+    await vi.waitFor(() => expect(surfacePages(reader)).toContain(12346))
+    await vi.waitFor(() => expectOnlyNearbyBoxes(reader, pageHeight))
     expectOnlyNearbySurfaces(reader)
     expect(reader.named('onError')).toEqual([])
   })

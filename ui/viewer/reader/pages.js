@@ -8,9 +8,9 @@ export function coercePage(target, pageCount) {
 }
 
 // "single" shows the current page alone; the other layouts show every page.
+// The pages laid out run from `first`, `count` of them.
 export function laidOutPages(mode, pageCount, current) {
-  if (mode === 'single') return [current]
-  return Array.from({ length: pageCount }, (_, index) => index + 1)
+  return mode === 'single' ? { first: current, count: 1 } : { first: 1, count: pageCount }
 }
 
 // "double" sets two pages side by side in each row.

@@ -19,9 +19,9 @@ describe('goToPage targets', () => {
 
 describe('laid-out pages', () => {
   it.each([
-    ['continuous', 4, 2, [1, 2, 3, 4]],
-    ['double', 3, 3, [1, 2, 3]],
-    ['single', 4, 3, [3]],
+    ['continuous', 4, 2, { first: 1, count: 4 }],
+    ['double', 3, 3, { first: 1, count: 3 }],
+    ['single', 4, 3, { first: 3, count: 1 }],
   ])('%s with %s pages at page %s', (mode, count, current, expected) => {
     expect(laidOutPages(mode, count, current)).toEqual(expected)
   })

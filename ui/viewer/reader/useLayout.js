@@ -3,7 +3,7 @@
 // again while it is set: when the viewport changes size (once ready), after a
 // rotation, and when the frame asks (`refit`) after the layout or the panel
 // changes.
-import { nextTick, reactive, ref } from 'vue'
+import { nextTick, ref, shallowReactive } from 'vue'
 import { pagesPerRow } from './pages.js'
 import { fitScale, steppedScale } from './zoom.js'
 
@@ -11,8 +11,9 @@ const sameSize = (a, b) => Boolean(a) && a[0] === b[0] && a[1] === b[1]
 
 export function useLayout(state, dom) {
   const { scale, rotation, mode, fit, current } = state
-  // Page number → [width, height] at scale 1 in the current rotation.
-  const sizes = reactive(new Map())
+  // Page number → [width, height] at scale 1 in the current rotation. The
+  // arrays are replaced, never changed, so the map alone is reactive.
+  const sizes = shallowReactive(new Map())
   // Unmeasured pages take page 1's size, once it is known.
   const defaultSize = ref([595, 842])
   const resizeObserver = new ResizeObserver(() => {
@@ -26,11 +27,16 @@ export function useLayout(state, dom) {
     return [width, height]
   }
 
-  // Sizes change rarely; keeping the same array lets unchanged boxes skip rendering.
+  // Sizes change rarely; keeping the same array lets unchanged boxes skip
+  // rendering. Once page 1's size is the default, a page of that size needs
+  // no entry, so the map holds the pages that differ, not every page drawn.
   function onSize(page, width, height) {
     const size = [width, height]
-    if (!sameSize(sizes.get(page), size)) sizes.set(page, size)
     if (page === 1 && !sameSize(defaultSize.value, size)) defaultSize.value = size
+    const known = sizes.get(page)
+    if (sameSize(known, size)) return
+    if (!known && page !== 1 && sizes.has(1) && sameSize(defaultSize.value, size)) return
+    sizes.set(page, size)
   }
 
   // Page 1 gives the default size, the starting page its own. The caller

@@ -21,10 +21,13 @@ export function usePageObservers(viewport, boxes, thumbnails) {
     await Promise.all([pages.observe(), thumbnails.value?.observe()])
   }
 
+  // The page boxes built have changed: the new ones are watched too.
+  const syncPages = () => pages.sync()
+
   function disconnect() {
     pages.disconnect()
     thumbnails.value?.disconnect()
   }
 
-  return { visible: pages.visible, observePages, disconnect }
+  return { visible: pages.visible, observePages, syncPages, disconnect }
 }

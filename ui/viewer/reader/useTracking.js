@@ -17,12 +17,13 @@ export function useTracking(state, dom, reportPosition) {
   function trackCurrentPage() {
     if (!state.ready || state.ended) return
     if (mode.value !== 'single') {
-      const boxes = dom.boxes()
-      if (!boxes.length) return
+      // The laid-out boxes' places, whether the stack has built them or not.
+      const { count } = dom.geometry()
+      if (!count) return
       const page = pageAtProbe({
-        count: boxes.length,
+        count,
         perRow: pagesPerRow(mode.value),
-        rectOf: (index) => boxes[index].getBoundingClientRect(),
+        rectOf: dom.screenRects(),
         probe: dom.viewport.value.getBoundingClientRect().top + PROBE_DEPTH,
         current: current.value,
       })

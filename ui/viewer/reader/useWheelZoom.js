@@ -11,6 +11,9 @@ export function useWheelZoom(state, dom, { zoomBy, afterZoom }) {
     if (!state.ready || event.deltaY === 0) return
     const anchor = event.target.closest?.('.pdf-page') ?? dom.boxOf(state.current.value)
     if (!anchor) return
+    // After the zoom the anchor's box may lie outside the boxes built, so its
+    // new place is read from the layout.
+    const index = dom.geometry().indexOf(Number(anchor.dataset.page))
     const before = anchor.getBoundingClientRect()
     const fractionX = (event.clientX - before.left) / before.width
     const fractionY = (event.clientY - before.top) / before.height
@@ -19,7 +22,7 @@ export function useWheelZoom(state, dom, { zoomBy, afterZoom }) {
     if (state.scale.value === previous) return
     await nextTick()
     if (state.ended) return
-    const after = anchor.getBoundingClientRect()
+    const after = dom.screenRects()(index)
     const viewport = dom.viewport.value
     viewport.scrollLeft += after.left + fractionX * after.width - event.clientX
     viewport.scrollTop += after.top + fractionY * after.height - event.clientY

@@ -78,12 +78,13 @@ export function makePdf({ pages = 1, size = [612, 792], rotate = 0, text, paddin
   return file
 }
 
-// Groups the page objects under intermediate nodes, numbered after them.
-function pageTree(pageCount, firstPage) {
+// Groups the page objects, the first numbered `firstPage` and each `stride`
+// after the one before, under intermediate nodes numbered after them all.
+export function pageTree(pageCount, firstPage, stride = 2) {
   const parentOf = new Map()
   const nodes = []
-  let next = firstPage + pageCount * 2
-  let level = Array.from({ length: pageCount }, (_, index) => ({ id: firstPage + index * 2, count: 1 }))
+  let next = firstPage + pageCount * stride
+  let level = Array.from({ length: pageCount }, (_, index) => ({ id: firstPage + index * stride, count: 1 }))
   while (level.length > FANOUT) {
     const upper = []
     for (let start = 0; start < level.length; start += FANOUT) {
