@@ -388,6 +388,9 @@ TEST_F(ConversionJobsTest, TheBridgeRefusesABadRequestBeforeAnyCheck) {
       {R"({"request":{"id":"doc-1","kind":"images"}})", "request.output"},
       {R"({"request":{"id":"doc-1","id":"doc-2","kind":"images","output":"/o"}})", "request"},
       {R"({"request":"doc-1"})", "request"},
+      // Cut at the NUL, the partial file's name would be the earlier file's.
+      {R"({"request":{"id":"doc-1","kind":"word","output":"/o/thesis.docx\u0000/out.docx"}})", "request"},
+      {R"({"request":{"id":"doc-1","kind":"images","output":"/o","pages":"1\u0000"}})", "request"},
   };
   for (const Case& c : cases) {
     const Reply reply = call(c.body);
