@@ -51,7 +51,7 @@ int run(int argc, char** argv) {
   state.open_files = std::move(files);
 
   CommandBridge bridge;
-  auto window = platform::MainWindow::create(bridge, argc, argv);
+  auto window = platform::MainWindow::create(bridge);
   if (!window) return fail_to_start();
   // Declared after the state and the window they use, so that they end first.
   platform::WorkerPool pool;

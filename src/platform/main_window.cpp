@@ -225,8 +225,10 @@ MainWindow::~MainWindow() {
   if (impl_->context) g_object_unref(impl_->context);
 }
 
-std::unique_ptr<MainWindow> MainWindow::create(const CommandBridge& commands, int& argc, char**& argv) {
-  if (!gtk_init_check(&argc, &argv)) return nullptr;
+std::unique_ptr<MainWindow> MainWindow::create(const CommandBridge& commands) {
+  // Given the arguments, GTK would take --display, --gtk-module and the like
+  // for itself, and an argument could load a module.
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   g_set_prgname(identity::kPackageName);
   g_set_application_name(identity::kProductName);
   return std::unique_ptr<MainWindow>(new MainWindow(std::make_unique<Impl>(commands)));
