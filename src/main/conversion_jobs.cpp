@@ -58,11 +58,12 @@ void relay_records(platform::ProcessOutput& output, RecordMemory& memory, Shell&
 }  // namespace
 
 ConversionJobs::ConversionJobs(AppState& state, Shell& shell, ConverterLocation converter_location,
-                               OutputOpener open_output)
+                               OutputOpener open_output, UnfinishedPartial unfinished)
     : state_(state),
       shell_(shell),
       converter_location_(std::move(converter_location)),
-      open_output_(std::move(open_output)) {}
+      open_output_(std::move(open_output)),
+      unfinished_(std::move(unfinished)) {}
 
 ConversionJobs::~ConversionJobs() { end_for_exit(); }
 
@@ -79,14 +80,18 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
   const fs::path converter = *folder / "converter" / "vexa-converter";
   std::error_code ignored;
   if (!fs::exists(converter, ignored)) return Reply::fail(texts::kConverterMissing);
-  auto process = platform::ChildProcess::spawn(converter);
-  if (!process) return Reply::fail(texts::converter_not_started(process.error()));
 
   std::optional<std::string> stage_id;
   std::optional<fs::path> partial;
   if (request.kind != contract::kImages) {
     stage_id = platform::new_uuid_hex();
     partial = contract::partial_path_for(request.output, *stage_id);
+    unfinished_.note(*partial);
+  }
+  auto process = platform::ChildProcess::spawn(converter);
+  if (!process) {
+    unfinished_.forget();
+    return Reply::fail(texts::converter_not_started(process.error()));
   }
   // A registry path that is not UTF-8 cannot be written as JSON text; the
   // converter then fails to open it and reports that, instead of the host
@@ -96,6 +101,7 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
   platform::ProcessOutput output = process->take_output();
   if (auto written = process->write_input_and_close(line); !written) {
     process->kill_and_wait();
+    unfinished_.forget();
     return Reply::fail(written.error());
   }
 
@@ -108,6 +114,7 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
   } catch (const std::system_error& error) {
     std::lock_guard process_lock(job->process_lock);
     job->process.kill_and_wait();
+    unfinished_.forget();
     return Reply::fail(platform::os_error_text(error.code().value()));
   }
   state_.job = std::move(job);
@@ -129,6 +136,7 @@ void ConversionJobs::monitor(std::shared_ptr<ConversionJob> job, std::string kin
     job->process.wait();
   }
   remove_partial_file(*job);
+  if (job->partial_path) unfinished_.forget();
 
   const Json payload = memory.final_payload(job->cancelled.load());
   if (payload.is_object()) {
@@ -190,6 +198,7 @@ void ConversionJobs::end_for_exit() {
     std::lock_guard process(job->process_lock);
     job->process.kill_and_wait();
     remove_partial_file(*job);
+    if (job->partial_path) unfinished_.forget();
   }
   std::thread monitor = std::move(monitor_);
   conversion.unlock();
