@@ -21,10 +21,15 @@ export function errorText(error) {
 
 export class HostUnavailableError extends Error {}
 
+// The host's own answer to a call that failed: its message is the host's text.
+// A call that never got an answer (the request itself failed) rejects with
+// the transport's error instead.
+export class HostError extends Error {}
+
 async function post(path, body, contentType = 'application/json') {
   if (!inHost) throw new HostUnavailableError('desktop host is not available')
   const response = await fetch(path, { method: 'POST', headers: { 'Content-Type': contentType }, body })
-  if (!response.ok) throw new Error(await response.text())
+  if (!response.ok) throw new HostError(await response.text())
   const type = response.headers.get('Content-Type') ?? ''
   if (type.startsWith('application/octet-stream')) return new Uint8Array(await response.arrayBuffer())
   return response.json()

@@ -1,6 +1,6 @@
 // Opening and closing documents: a path is registered with the host and read
 // in ranges; a browser file (the preview without the host) is read whole.
-import { errorText, invoke } from '../../common/bridge.js'
+import { HostError, invoke } from '../../common/bridge.js'
 import { commonOptions, getDocument, PasswordResponses } from '../pdfjs.js'
 import { FIRST_READ_BYTES, HostRangeTransport } from './rangeTransport.js'
 
@@ -10,11 +10,12 @@ export const PASSWORD_CANCELLED = '已取消打开加密文档。'
 const registrations = new WeakMap()
 
 // Host failures travel as their plain text, the form in which the host states
-// them, so that they reach the user unchanged.
+// them, so that they reach the user unchanged; a call that failed on its way
+// stays an error, which `describeOpenError` words as a failed opening.
 function hostCaller(host) {
   return (command, args) =>
     host(command, args).catch((error) => {
-      throw errorText(error)
+      throw error instanceof HostError ? error.message : error
     })
 }
 

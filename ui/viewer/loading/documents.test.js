@@ -65,6 +65,20 @@ describe('opening a registered file', () => {
     expect(double.calls).toEqual(['register_pdf'])
   })
 
+  // The request never reached the host: its error is no host text and would
+  // show raw, in English inside the Chinese interface.
+  it.each([
+    ['registering', 'register_pdf'],
+    ['the first read', 'read_pdf_chunk'],
+  ])('words a bridge failure while %s as a failed opening', async (_, broken) => {
+    const double = hostDouble({ '/docs/paper.pdf': await corpusFile('latin-paper-tracemonkey.pdf') })
+    const host = (command, args) =>
+      command === broken ? Promise.reject(new TypeError('Failed to fetch')) : double.host(command, args)
+    const failure = await openPdfDocument('/docs/paper.pdf', noPassword, { host }).catch((error) => error)
+    expect(describeOpenError(failure)).toBe('无法打开 PDF：Failed to fetch')
+    expect(double.registered.size).toBe(0)
+  })
+
   it('fails an empty file as an invalid PDF after a read of 0 bytes', async () => {
     const double = hostDouble({ '/docs/empty.pdf': new Uint8Array(0) })
     const failure = await openPdfDocument('/docs/empty.pdf', noPassword, { host: double.host }).catch((error) => error)
