@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "core/identity.h"
+#include "core/messages.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_drops.h"
 #include "platform/main_loop.h"
@@ -89,11 +90,17 @@ struct MainWindow::Impl {
     // Answered once the print dialog has closed and the sheets are printed.
     window_operations.add_body_handler("print", [this](std::string body, Respond respond) {
       auto sheets = parse_print_request(body);
-      if (!sheets) return respond(Reply::fail("invalid print request"));
+      if (!sheets) return respond(Reply::fail(messages::kPrintRequestInvalid));
       printer->print(GTK_WINDOW(window), std::move(body), std::move(*sheets),
                      [respond](std::optional<std::string> failure) {
                        respond(failure ? Reply::fail(std::move(*failure)) : Reply::ok());
                      });
+    });
+    // The page's Cancel after its sheets were handed over: the sheets not yet
+    // printed are dropped, and the print's own answer follows.
+    add_window_operation("cancel_print", [this](const nlohmann::json&, Respond respond) {
+      printer->cancel();
+      respond(Reply::ok());
     });
   }
 

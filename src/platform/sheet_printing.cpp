@@ -31,6 +31,7 @@ struct SheetPrinter::Job {
   void end(GtkPrintOperationResult result, std::optional<std::string> reason) {
     if (ended) return;
     ended = true;
+    if (printer->running_ == this) printer->running_ = nullptr;
     GtkPrintSettings* chosen = gtk_print_operation_get_print_settings(operation);
     if (result == GTK_PRINT_OPERATION_RESULT_APPLY && chosen) {
       if (printer->settings_) g_object_unref(printer->settings_);
@@ -120,12 +121,17 @@ std::optional<std::string> failure_of(GtkPrintOperation* operation, GtkPrintOper
 
 SheetPrinter::SheetPrinter(std::optional<std::string> export_path) : export_path_(std::move(export_path)) {}
 
+void SheetPrinter::cancel() {
+  if (running_) gtk_print_operation_cancel(running_->operation);
+}
+
 SheetPrinter::~SheetPrinter() {
   if (settings_) g_object_unref(settings_);
 }
 
 void SheetPrinter::print(GtkWindow* parent, std::string request, std::vector<PrintSheet> sheets, Done done) {
   auto* job = new Job{this, std::move(request), std::move(sheets), std::move(done)};
+  running_ = job;
   GtkPrintOperation* operation = job->operation;
   if (settings_) gtk_print_operation_set_print_settings(operation, settings_);
   gtk_print_operation_set_n_pages(operation, static_cast<gint>(job->sheets.size()));

@@ -31,6 +31,8 @@ class SheetPrinter {
   // text.
   using Done = std::function<void(std::optional<std::string> failure)>;
   void print(GtkWindow* parent, std::string request, std::vector<PrintSheet> sheets, Done done);
+  // Stops the running print, if any: its `done` then runs as for a cancel.
+  void cancel();
 
   struct Job;
 
@@ -39,6 +41,8 @@ class SheetPrinter {
   std::optional<std::string> export_path_;
   // The user's printer and choices, kept from one print to the next.
   GtkPrintSettings* settings_ = nullptr;
+  // The print that has not ended yet.
+  Job* running_ = nullptr;
 };
 
 }  // namespace vexa_pdf_reader::platform

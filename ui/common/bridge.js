@@ -7,6 +7,8 @@
 // the global scope with `__vexaHost`; in a plain browser it is missing and the
 // page runs as a read-only preview.
 
+import { HostError } from './hostError.js'
+
 const host = typeof window !== 'undefined' ? window.__vexaHost : undefined
 
 export const inHost = Boolean(host)
@@ -21,10 +23,7 @@ export function errorText(error) {
 
 export class HostUnavailableError extends Error {}
 
-// The host's own answer to a call that failed: its message is the host's text.
-// A call that never got an answer (the request itself failed) rejects with
-// the transport's error instead.
-export class HostError extends Error {}
+export { HostError }
 
 async function post(path, body, contentType = 'application/json') {
   if (!inHost) throw new HostUnavailableError('desktop host is not available')
@@ -119,12 +118,20 @@ export function onDragDrop(handler) {
 // sheets itself, each on paper of its page's size. `sheets`: [{ width,
 // height (points), blob (PNG) }], sent as one line of JSON naming them and
 // then the images back to back. Resolves once the print dialog has closed.
-export async function printOnHost(sheets) {
+export async function printOnHost(sheets, signal) {
   const head = JSON.stringify({
     sheets: sheets.map(({ width, height, blob }) => ({ width, height, bytes: blob.size })),
   })
   const request = new Blob([head, '\n', ...sheets.map(({ blob }) => blob)])
   // The view fails a request to its custom scheme whose body is a Blob; the
   // bytes themselves pass.
-  return post('/shell/print', await request.arrayBuffer(), 'application/octet-stream')
+  const body = await request.arrayBuffer()
+  signal?.throwIfAborted()
+  return post('/shell/print', body, 'application/octet-stream')
+}
+
+// Asks the host to stop the print it is running; a print that has already
+// gone out stays printed.
+export function cancelPrintOnHost() {
+  return shell('cancel_print')
 }

@@ -23,6 +23,8 @@ export function desktopHost(files, { waiting = [] } = {}) {
     // promise of it that the test settles when it wants. A check for updates
     // finds nothing newer unless a test says otherwise.
     answers: { check_online_update: () => null },
+    // The same for the shell's operations (the print).
+    shellAnswers: {},
     titles: [],
     // Each print the page asked for: its sheets { width, height, png }, and
     // `seen()`'s answer at that moment.
@@ -40,6 +42,7 @@ async function answer(kind, name, args) {
   if (kind === 'ipc' && current.answers[name]) return current.answers[name](args)
   if (kind === 'ipc' && conversionCommands.has(name)) return null
   if (kind === 'ipc') return current.commands.host(name, args)
+  if (current.shellAnswers[name]) return current.shellAnswers[name](args)
   if (name === 'open_dialog' || name === 'save_dialog') return current.dialogAnswers.shift() ?? null
   if (name === 'set_title') current.titles.push(args.title)
   if (name === 'print') current.prints.push({ sheets: args.sheets, seen: current.seen() })
@@ -64,7 +67,7 @@ window.fetch = async (input, init) => {
   const route = url.pathname.match(/^\/(ipc|shell)\/([a-z_]+)$/)
   if (!route || !current) return realFetch(input, init)
   try {
-    const args = route[2] === 'print' ? { sheets: printRequest(init.body) } : JSON.parse(init.body)
+    const args = route[2] === 'print' ? { sheets: printRequest(init.body) } : JSON.parse(init.body ?? '{}')
     const result = await answer(route[1], route[2], args)
     if (result instanceof Uint8Array) {
       return new Response(result, { headers: { 'Content-Type': 'application/octet-stream' } })

@@ -1,6 +1,6 @@
 // Stands in for the desktop host inside the test browser, where the real one
 // cannot run: serves registered files from memory and records every command.
-import { HostError } from '../../common/bridge.js'
+import { HostError } from '../../common/hostError.js'
 import { MAX_READ_BYTES } from '../loading/rangeTransport.js'
 
 // `files`: path → bytes. `answer(bytes, index)` may change what the index-th
