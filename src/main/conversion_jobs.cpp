@@ -9,7 +9,6 @@
 #include "main/converter_records.h"
 #include "main/output_paths.h"
 #include "main/registry.h"
-#include "main/utf8.h"
 #include "platform/os_error.h"
 #include "platform/random_id.h"
 
@@ -30,29 +29,6 @@ void remove_partial_file(const ConversionJob& job) {
   if (!job.partial_path) return;
   std::error_code ignored;
   fs::remove(*job.partial_path, ignored);
-}
-
-// Sends every record that is not final at once and stops at the first line
-// that is not UTF-8; lines that are not JSON are passed over.
-void relay_records(platform::ProcessOutput& output, RecordMemory& memory, Shell& shell) {
-  auto relay = [&](const std::string& line) {
-    if (!is_valid_utf8(line)) return false;
-    const Json record = Json::parse(line, nullptr, /*allow_exceptions=*/false);
-    if (!record.is_discarded() && memory.note(record)) shell.emit("conversion", record);
-    return true;
-  };
-  RecordLines lines;
-  char buffer[8192];
-  for (;;) {
-    const auto count = output.read(buffer, sizeof buffer);
-    if (!count) return;
-    if (*count == 0) break;
-    lines.append(std::string_view(buffer, *count));
-    while (auto line = lines.next()) {
-      if (!relay(*line)) return;
-    }
-  }
-  if (auto last = lines.rest()) relay(*last);
 }
 
 }  // namespace
@@ -124,7 +100,10 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
 void ConversionJobs::monitor(std::shared_ptr<ConversionJob> job, std::string kind, std::string format,
                              platform::ProcessOutput output) {
   RecordMemory memory(std::move(kind), std::move(format));
-  relay_records(output, memory, shell_);
+  relay_records([&output](std::span<char> buffer) -> std::optional<std::size_t> {
+    auto count = output.read(buffer.data(), buffer.size());
+    return count ? std::optional(*count) : std::nullopt;
+  }, memory, [this](const Json& record) { shell_.emit("conversion", record); });
   output.close();
 
   // Waiting happens outside the process lock: a converter that closed its
