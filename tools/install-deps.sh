@@ -17,6 +17,9 @@ packages=(
   # with poppler-data's character maps)
   googletest libgtest-dev libssl-dev libx11-dev xvfb xauth x11-utils webkit2gtk-driver chromium
   poppler-utils poppler-data qpdf mupdf-tools util-linux libreoffice-writer-nogui
+  # the sanitizer build and the fuzz targets (libFuzzer); Clang 19 is the first
+  # of Debian's whose concepts level lets libstdc++ 12 offer std::expected
+  clang-19 libclang-rt-19-dev llvm-19
 )
 
 missing=()
