@@ -29,6 +29,9 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
   const closeRegistration = () => call('close_pdf', { id: record.id }).catch(() => {})
   let task
   let failure
+  // Settles with the failure of a read after the document has opened: pdf.js
+  // then only fails its pages, and the user is to learn why.
+  const unreadable = Promise.withResolvers()
   try {
     const first = await call('read_pdf_chunk', {
       id: record.id,
@@ -40,6 +43,7 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
       read: (offset, length) => call('read_pdf_chunk', { id: record.id, offset, length }),
       fail: (error) => {
         failure.reject(error)
+        unreadable.resolve(error)
         task.destroy()
       },
     })
@@ -49,7 +53,7 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
     throw error
   }
   try {
-    Object.assign(record, await settle(task, failure, requestPassword))
+    Object.assign(record, await settle(task, failure, requestPassword), { unreadable: unreadable.promise })
     registrations.set(record, call)
     return record
   } catch (error) {

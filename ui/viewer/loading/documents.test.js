@@ -79,6 +79,26 @@ describe('opening a registered file', () => {
     expect(double.registered.size).toBe(0)
   })
 
+  it('tells of a read that fails after the document has opened', async () => {
+    // Shortened on disk once it is open: the reads then find nothing.
+    let shortened = false
+    const double = hostDouble(
+      { '/docs/large.pdf': await corpusFile('large-latin-notation-930p.pdf') },
+      { answer: (served) => (shortened ? served.subarray(0, 0) : served) },
+    )
+    const doc = await openPdfDocument('/docs/large.pdf', noPassword, { host: double.host })
+    shortened = true
+    let told = null
+    doc.unreadable.then((error) => (told = error.message))
+    // The page's own promise may never settle once its document is gone.
+    doc.pdf
+      .getPage(900)
+      .then((page) => page.getTextContent())
+      .catch(() => {})
+    await expect.poll(() => told).toBe('文件在读取过程中发生变化，请重新打开。')
+    await closePdfDocument(doc)
+  })
+
   it('fails an empty file as an invalid PDF after a read of 0 bytes', async () => {
     const double = hostDouble({ '/docs/empty.pdf': new Uint8Array(0) })
     const failure = await openPdfDocument('/docs/empty.pdf', noPassword, { host: double.host }).catch((error) => error)
