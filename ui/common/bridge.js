@@ -119,15 +119,15 @@ export function onDragDrop(handler) {
 // height (points), blob (PNG) }], sent as one line of JSON naming them and
 // then the images back to back. Resolves once the print dialog has closed.
 export async function printOnHost(sheets, signal) {
-  const head = JSON.stringify({
-    sheets: sheets.map(({ width, height, blob }) => ({ width, height, bytes: blob.size })),
-  })
-  const request = new Blob([head, '\n', ...sheets.map(({ blob }) => blob)])
-  // The view fails a request to its custom scheme whose body is a Blob; the
-  // bytes themselves pass.
-  const body = await request.arrayBuffer()
+  // Each image on its own, so that no buffer of all of them is made beside
+  // the sheets; then the head that names them. The view fails a request to
+  // its custom scheme whose body is a Blob; the bytes themselves pass.
+  for (const { blob } of sheets) {
+    signal?.throwIfAborted()
+    await post('/shell/print_sheet', await blob.arrayBuffer(), 'application/octet-stream')
+  }
   signal?.throwIfAborted()
-  return post('/shell/print', body, 'application/octet-stream')
+  return post('/shell/print', JSON.stringify({ sheets: sheets.map(({ width, height }) => ({ width, height })) }))
 }
 
 // Asks the host to stop the print it is running; a print that has already

@@ -92,6 +92,10 @@ describe('printing from the shell', () => {
       [1684, 1190],
       [1190, 1684],
     ])
+    // Each image travels on its own: no request holds all of them.
+    expect(host.calls.filter((call) => call.name === 'print_sheet').map((call) => call.args.png.size)).toEqual(
+      sheets.map(({ png }) => png.size),
+    )
     await poll(() => printButton().disabled).toBe(false)
     expect(browserPrints).toBe(0)
     expect(document.getElementById('print-document')).toBeNull()
