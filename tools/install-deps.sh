@@ -26,6 +26,9 @@ packages=(
   ghostscript
   # the search benchmark runs its page in WebKitGTK's MiniBrowser, which this ships
   libwebkit2gtk-4.1-0
+  # the sanitizer build and the fuzz targets (libFuzzer); Clang 19 is the first
+  # of Debian's whose concepts level lets libstdc++ 12 offer std::expected
+  clang-19 libclang-rt-19-dev llvm-19
 )
 
 # A package whose triggers are still to run (while another dpkg run works
