@@ -144,8 +144,15 @@ export async function readerWindow(user, binary = readerBinary) {
   const env = { ...process.env, DISPLAY: await ensureDisplay() }
   for (const window of await topLevelWindows()) {
     if (window.className !== 'vexa-pdf-reader') continue
-    if (!(await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) continue
-    const pid = execFileSync('xprop', ['-id', window.id, '_NET_WM_PID'], { env, encoding: 'utf8' }).match(/= (\d+)/)?.[1]
+    // Other tests share the display: a window listed a moment ago may be gone
+    // by the time it is asked about, and then it is not the one looked for.
+    let pid
+    try {
+      if (!(await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) continue
+      pid = execFileSync('xprop', ['-id', window.id, '_NET_WM_PID'], { env, encoding: 'utf8' }).match(/= (\d+)/)?.[1]
+    } catch {
+      continue
+    }
     if (pids.includes(pid)) return { ...window, pid }
   }
   return null
