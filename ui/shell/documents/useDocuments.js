@@ -58,6 +58,8 @@ export function useDocuments({
     save,
   })
   const { position, capture } = reading
+  // Open documents whose file changed or went after they were opened.
+  const changedFiles = new WeakSet()
   const queue = []
   // The conversion panel's choices follow activations and mode changes.
   const activateHooks = []
@@ -200,7 +202,10 @@ export function useDocuments({
     save()
     // The file changed or went after it was opened: its pages can no longer
     // be read, and the toast says why.
+    // The pages that then fail to draw report it too, before or after; the
+    // cause is what the user is to read.
     doc.unreadable?.then((error) => {
+      changedFiles.add(doc)
       if (!unmounted && target.file === doc) toast.value = errorText(error)
     })
   }
@@ -294,7 +299,13 @@ export function useDocuments({
     }
   }
 
+  // A reader's failure, unless its file changed after it was opened.
+  function readerError(message) {
+    if (!changedFiles.has(activeDoc.value)) toast.value = message
+  }
+
   return {
+    readerError,
     mode,
     slots,
     activeSlot,
