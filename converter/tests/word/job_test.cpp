@@ -203,7 +203,8 @@ TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
   EXPECT_EQ(test::list_dir(out.path()).size(), outputs.size());  // no partial file left
 
   // LibreOffice must open every one of them.
-  if (test::capture("command -v soffice").empty()) GTEST_SKIP() << "soffice is not installed";
+  // The test command installs LibreOffice; without it this check would pass unseen.
+  ASSERT_FALSE(test::capture("command -v soffice").empty()) << "soffice (LibreOffice) is needed to open the results";
   std::string command = "cd '" + out.path() + "' && HOME='" + out.path() +
                         "' soffice --headless --convert-to pdf --outdir pdf";
   for (const auto& o : outputs) command += " '" + o + "'";
