@@ -39,5 +39,29 @@ TEST(StrictJson, ATextThatIsNoJsonSaysWhereItStopsAndKeepsTheRepetitionsBefore) 
   }
 }
 
+TEST(StrictJson, NotesEveryStringThatHoldsANulUnderItsTopLevelKey) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> under;
+  };
+  const Case cases[] = {
+      {R"({"a":"x","b":"y\u0001"})", {}},
+      {R"({"a":"x\u0000"})", {"a"}},
+      {R"({"a":"\u0000x"})", {"a"}},
+      {R"({"a":1,"b":{"c":"/d/thesis.docx\u0000/out.docx"}})", {"b"}},
+      {R"({"a":["ok",["x\u0000"]]})", {"a"}},
+      {R"({"a":{"k\u0000":1}})", {"a"}},
+      {R"({"k\u0000":1})", {std::string("k\0", 2)}},
+      {R"({"a":"\\u0000"})", {}},  // an escaped backslash, then plain text
+      {R"(["x\u0000"])", {""}},
+      {R"("x\u0000")", {""}},
+  };
+  for (const Case& c : cases) {
+    const StrictJson parsed = parse_strict_json(c.text);
+    EXPECT_TRUE(parsed.value.has_value()) << c.text;
+    EXPECT_EQ(parsed.nul_under, c.under) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vexa::common

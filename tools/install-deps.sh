@@ -10,6 +10,9 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libbrotli-dev
   libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libopenjp2-7-dev libharfbuzz-dev libfreetype-dev
   libjpeg-dev libpng-dev zlib1g-dev libisal-dev libqpdf-dev libzip-dev
+  # the installed layout and the Debian package: icons rendered from the SVG,
+  # the changelog read for the package and its metainfo
+  librsvg2-bin dpkg-dev
   # shown text in every script the corpus uses
   fonts-noto-core fonts-noto-cjk
   # tests: unit frameworks, a display, the browser engines and their drivers,
@@ -17,13 +20,23 @@ packages=(
   # with poppler-data's character maps)
   googletest libgtest-dev libssl-dev libx11-dev xvfb xauth x11-utils webkit2gtk-driver chromium
   poppler-utils poppler-data qpdf mupdf-tools util-linux libreoffice-writer-nogui
+  # tests: the package's checks, and the desktop integration it relies on
+  lintian desktop-file-utils appstream xdg-utils
+  # the converter benchmark's compression peer
+  ghostscript
   # the search benchmark runs its page in WebKitGTK's MiniBrowser, which this ships
   libwebkit2gtk-4.1-0
+  # the sanitizer build and the fuzz targets (libFuzzer); Clang 19 is the first
+  # of Debian's whose concepts level lets libstdc++ 12 offer std::expected
+  clang-19 libclang-rt-19-dev llvm-19
 )
 
+# A package whose triggers are still to run (while another dpkg run works
+# through them) is installed all the same.
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -Eq "^install ok (installed|triggers-pending|triggers-awaited)$" ||
+    missing+=("$package")
 done
 if ! command -v node >/dev/null || ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; then
   missing+=(nodejs npm)
@@ -31,8 +44,9 @@ fi
 if ((${#missing[@]})); then
   echo "Installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another apt run on this machine is waited for, not failed on.
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
+  apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then

@@ -48,6 +48,8 @@ WORD_SET = [
 # order, row by row, is what its -layout mode gives.
 READ_ACROSS = {"tables-fpdf-01.pdf"}
 REFUSED = ("encrypted-", "signed-", "forms-signed", "forms-xfa-signed")
+# Compressed once more as a copy cut before its trailer, which qpdf cannot read.
+DAMAGED_CASE = "jpx-photo-01.pdf"
 # The first of the measured cores; main() sets it from --first-core.
 first_core = 0
 
@@ -106,13 +108,27 @@ def best(repeat, run):
     return min(results, key=lambda r: r[0] if r[0] is not None else float("inf"))
 
 
+def ink_errors(args, png_folder, jpg_folder):
+    """Each page's JPG against its PNG (vexa-ink-error beside the converter): the mean error of the grey levels
+    in the 8 × 8 blocks that hold ink."""
+    tool = Path(args.converter).parent / "vexa-ink-error"
+    errors = []
+    for png in sorted(Path(png_folder).rglob("*.png")):
+        jpg = Path(jpg_folder) / png.parent.name / (png.stem + ".jpg")
+        out = subprocess.run([str(tool), str(png), str(jpg)], capture_output=True, text=True, check=True).stdout
+        errors.append(float(out))
+    return errors
+
+
 def bench_images(args, cores):
     print(f"\n## Images, {cores} cores (pages/s; output MB; ratio = ours / peer)")
     print(f"{'file':32} {'fmt':4} {'dpi':>4} {'ours p/s':>9} {'MB':>6} | {'pdftoppm':>9} {'MB':>6} {'×':>6} | "
           f"{'mutool':>9} {'MB':>6} {'×':>6}")
     totals = {}
+    jpg_against_png = []
     for name, pages in IMAGE_SET:
         pdf = str(Path(args.corpus) / name)
+        kept = {}
         for fmt in ("png", "jpg"):
             for dpi in (150, 300):
                 def ours():
@@ -121,9 +137,7 @@ def bench_images(args, cores):
                                "pages": f"1-{pages}", "password": "", "path": pdf}
                     seconds, final = converter(args, request, cores)
                     assert final.get("type") == "done", final
-                    size = folder_bytes(out)
-                    shutil.rmtree(out)
-                    return seconds, size
+                    return seconds, folder_bytes(out), out
 
                 def poppler():
                     out = tempfile.mkdtemp(dir=args.scratch)
@@ -144,7 +158,12 @@ def bench_images(args, cores):
                     shutil.rmtree(out)
                     return seconds, size
 
-                o = best(args.repeat, ours)
+                runs = [ours() for _ in range(args.repeat)]
+                o = min(runs, key=lambda r: r[0])
+                for run in runs:
+                    if run is not o:
+                        shutil.rmtree(run[2])
+                kept[(fmt, dpi)] = o
                 p = best(args.repeat, poppler)
                 # mutool 1.21 has no JPEG writer.
                 m = best(args.repeat, mupdf) if fmt == "png" else (None, 0)
@@ -162,6 +181,11 @@ def bench_images(args, cores):
                 mutool = (f"{rate(m[0]):9.1f} {m[1] / 1e6:6.2f} {m[0] / o[0]:6.2f}" if m[0] else f"{'-':>9} {'-':>6} {'-':>6}")
                 print(f"{name[:32]:32} {fmt:4} {dpi:4} {rate(o[0]):9.1f} {o[1] / 1e6:6.2f} | {rate(p[0]):9.1f} "
                       f"{p[1] / 1e6:6.2f} {p[0] / o[0]:6.2f} | {mutool}")
+        for dpi in (150, 300):
+            png, jpg = kept[("png", dpi)], kept[("jpg", dpi)]
+            jpg_against_png.append((name, dpi, png[1], jpg[1], ink_errors(args, png[2], jpg[2])))
+            shutil.rmtree(png[2])
+            shutil.rmtree(jpg[2])
     print("totals:")
     for (fmt, dpi), t in sorted(totals.items()):
         line = (f"  {fmt} {dpi} dpi: ours {t[0] / t[1]:.1f} p/s, pdftoppm {t[0] / t[3]:.1f} p/s → {t[3] / t[1]:.2f}× faster, "
@@ -169,23 +193,52 @@ def bench_images(args, cores):
         if t[5]:
             line += f"; mutool draw {t[0] / t[5]:.1f} p/s → {t[5] / t[1]:.2f}× faster, bytes {t[2] / t[6]:.2f}× mutool's"
         print(line)
+    print("\nOur JPG against our PNG (ink error: mean absolute error of the grey levels in the 8 × 8 blocks that hold "
+          "ink, per page; the tests hold every page they check below 10)")
+    print(f"{'file':32} {'dpi':>4} {'PNG MB':>7} {'JPG MB':>7} {'JPG/PNG':>7} {'error mean':>10} {'max':>6}")
+    for name, dpi, png_bytes, jpg_bytes, errors in jpg_against_png:
+        print(f"{name[:32]:32} {dpi:4} {png_bytes / 1e6:7.2f} {jpg_bytes / 1e6:7.2f} {jpg_bytes / png_bytes:7.2f} "
+              f"{sum(errors) / len(errors):10.2f} {max(errors):6.2f}")
 
 
 def corpus_files(args):
     return sorted(p for p in Path(args.corpus).glob("*.pdf"))
 
 
+def cut_before_trailer(pdf, folder):
+    """A copy of `pdf` cut before its cross-reference table and trailer: qpdf cannot read it, MuPDF repairs it."""
+    data = pdf.read_bytes()
+    cut = min(at for at in (data.rfind(b"\nxref"), data.rfind(b"\ntrailer"), data.rfind(b"startxref")) if at >= 0)
+    damaged = Path(folder) / f"cut-{pdf.name}"
+    damaged.write_bytes(data[:cut])
+    return damaged
+
+
+def words_kept(reference, produced):
+    """The share of the reference's words (pdftotext) that the copy still holds as often, in any order."""
+    words = word_recall.words(word_recall.pdf_text(str(reference)))
+    if not words:
+        return float("nan")
+    return word_recall.bag_overlap(words, word_recall.words(word_recall.pdf_text(str(produced)))) / len(words)
+
+
+def compression_cases(args):
+    """(file, the file whose words count) of the corpus, and a damaged copy of the JPEG 2000 photo."""
+    cases = [(pdf, pdf) for pdf in corpus_files(args) if not pdf.name.startswith(REFUSED)]
+    photo = Path(args.corpus) / DAMAGED_CASE
+    return cases + [(cut_before_trailer(photo, args.scratch), photo)]
+
+
 def bench_compress(args, cores):
-    print(f"\n## Compression, {cores} cores (bytes; seconds)")
+    print(f"\n## Compression, {cores} cores (bytes; seconds; words: share of pdftotext's words the balanced copy keeps)")
     print(f"{'file':40} {'original':>10} | {'lossless':>10} {'qpdf -9':>10} {'ratio':>6} {'s':>5} {'qpdf s':>6} | "
-          f"{'balanced':>10} {'gs ebook':>10} {'ratio':>6} {'s':>5} {'gs s':>6}")
+          f"{'balanced':>10} {'gs ebook':>10} {'ratio':>6} {'s':>5} {'gs s':>6} {'words':>6} {'gs':>6}")
     sums = [0, 0, 0, 0, 0, 0, 0, 0]
     worst = 0.0
-    for pdf in corpus_files(args):
-        if pdf.name.startswith(REFUSED):
-            continue
+    for pdf, reference in compression_cases(args):
         original = pdf.stat().st_size
         row = {}
+        kept = float("nan")
         for method in ("lossless", "balanced"):
             out = Path(args.scratch) / f"ours-{method}.pdf"
             request = {"id": "b", "kind": "compress", "output": str(out), "compression": method, "path": str(pdf),
@@ -195,6 +248,8 @@ def bench_compress(args, cores):
                 row[method] = None
                 continue
             row[method] = (seconds, final["outputBytes"])
+            if method == "balanced":
+                kept = words_kept(reference, out if out.exists() else pdf)
             out.unlink(missing_ok=True)
         q_out = Path(args.scratch) / "qpdf.pdf"
         q_seconds, _ = timed([["qpdf", "--object-streams=generate", "--recompress-flate", "--compression-level=9",
@@ -205,6 +260,7 @@ def bench_compress(args, cores):
         g_seconds, _ = timed([["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
                                "-dPDFSETTINGS=/ebook", f"-sOutputFile={g_out}", str(pdf)]], cores, timeout=600)
         g_bytes = g_out.stat().st_size if g_out.exists() else 0
+        g_kept = words_kept(reference, g_out) if g_bytes else float("nan")
         g_out.unlink(missing_ok=True)
         if not row.get("lossless") or not row.get("balanced"):
             print(f"{pdf.name[:40]:40} {original:10} | refused or failed: "
@@ -218,7 +274,8 @@ def bench_compress(args, cores):
         worst = max(worst, lb / q_bytes)
         sums = [a + b for a, b in zip(sums, [lb, q_bytes, ls, q_seconds or 0, bb, g_bytes, bs, g_seconds or 0])]
         print(f"{pdf.name[:40]:40} {original:10} | {lb:10} {q_bytes:10} {lb / q_bytes:6.3f} {ls:5.2f} "
-              f"{(q_seconds or 0):6.2f} | {bb:10} {g_bytes:10} {bb / g_bytes:6.3f} {bs:5.2f} {(g_seconds or 0):6.2f}")
+              f"{(q_seconds or 0):6.2f} | {bb:10} {g_bytes:10} {bb / g_bytes:6.3f} {bs:5.2f} {(g_seconds or 0):6.2f} "
+              f"{kept:6.3f} {g_kept:6.3f}")
     print(f"totals: lossless {sums[0]} vs qpdf {sums[1]} → {sums[0] / sums[1]:.3f}× (largest single ratio {worst:.3f}); "
           f"time {sums[2]:.1f} s vs {sums[3]:.1f} s")
     print(f"        balanced {sums[4]} vs gs /ebook {sums[5]} → {sums[4] / sums[5]:.3f}×; time {sums[6]:.1f} s vs "

@@ -9,7 +9,7 @@ import { spawn } from 'node:child_process'
 import { chromium } from 'playwright'
 import { Builder, Capabilities } from 'selenium-webdriver'
 import { ensureDisplay, freePort, stopDisplay, waitFor } from '../../tests/e2e/rig.mjs'
-import { engineProcesses } from './memory.mjs'
+import { engineProcesses } from './processes.mjs'
 
 export const VIEWPORT = { width: 1280, height: 900 }
 const LONGEST_CALL_MS = 30 * 60 * 1000

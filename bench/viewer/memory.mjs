@@ -1,48 +1,8 @@
 // Memory of a browser engine's processes, read from /proc, for the viewer
 // benchmarks.
-import { readdirSync, readFileSync } from 'node:fs'
+import { readFileSync } from 'node:fs'
 
-function childrenByParent() {
-  const children = new Map()
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
-      if (!children.has(parent)) children.set(parent, [])
-      children.get(parent).push(Number(entry))
-    } catch {
-      // The process ended while being listed.
-    }
-  }
-  return children
-}
-
-function commandName(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim()
-  } catch {
-    return ''
-  }
-}
-
-// The processes below `root`, however deep, whose command name `isEngine`
-// accepts.
-export function engineProcesses(root, isEngine) {
-  const children = childrenByParent()
-  const found = []
-  const pending = [root]
-  while (pending.length) {
-    const pid = pending.pop()
-    for (const child of children.get(pid) ?? []) {
-      if (isEngine(commandName(child))) found.push(child)
-      pending.push(child)
-    }
-  }
-  return found
-}
-
-// The memory of those processes is counted as if they ran alone on the
+// The memory of an engine's processes is counted as if they ran alone on the
 // machine: their own pages (anonymous and shared memory, proportional among
 // them) are summed, and a mapped file's resident pages (the browser's program
 // and libraries) are counted once, as many as the process holding most of them

@@ -11,7 +11,8 @@ import { join, resolve } from 'node:path'
 import { chromium } from 'playwright'
 import { createServer } from 'vite'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
-import { engineProcesses, memorySampler } from './memory.mjs'
+import { memorySampler } from './memory.mjs'
+import { engineProcesses } from './processes.mjs'
 
 const repo = resolve(import.meta.dirname, '../..')
 const work = join(tmpdir(), `vexa-viewer-bench-${process.pid}`)

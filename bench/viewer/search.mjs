@@ -8,10 +8,13 @@
 // browser that opens the file, draws its first page, takes the memory figure
 // just before the search, then searches every page while the memory of the
 // engine's processes is sampled every 50 ms. Printed per engine and file: the
-// time from the start of the search to its end and the peak memory during it
-// (medians over runs that alternate between the viewers, with their range),
+// time from the start of the search to its end, the processor time that the
+// engine's processes spent in it (all threads: the page's, the pdf.js
+// worker's, the browser's; it tells work from waiting, and moves less than
+// the time when other programs load the machine), and the peak memory during
+// it (medians over runs that alternate between the viewers, with their range),
 // the ratios ours / pdf.js, and the peak during the search against the figure
-// before it.
+// before it. Three runs per viewer, engine and file: about six minutes.
 import { mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
@@ -20,6 +23,7 @@ import { corpusDir } from '../../tests/e2e/rig.mjs'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 import { closeEngines, engines } from './engines.mjs'
 import { memorySampler } from './memory.mjs'
+import { processorSeconds } from './processes.mjs'
 
 const repo = resolve(import.meta.dirname, '../..')
 const work = join(tmpdir(), `vexa-search-bench-${process.pid}`)
@@ -56,8 +60,10 @@ async function measure(engine, base, viewer, file) {
     await new Promise((resolve) => setTimeout(resolve, SETTLE_MS))
     const before = memory.now()
     memory.reset()
+    const processorBefore = processorSeconds(session.processes())
     const result = await session.call('window.bench.search()')
-    return { ...result, before, peak: Math.max(memory.peak(), memory.now()) }
+    const processorMs = 1000 * (processorSeconds(session.processes()) - processorBefore)
+    return { ...result, processorMs, before, peak: Math.max(memory.peak(), memory.now()) }
   } finally {
     memory.stop()
     await session.close()
@@ -92,6 +98,12 @@ function report(engine, file, results) {
       spread(column('ours', 'ms'), seconds),
       spread(column('pdfjs', 'ms'), seconds),
       `${ratio('ms').toFixed(2)}x (goal <= 1.0x)`,
+    ],
+    [
+      'processor time',
+      spread(column('ours', 'processorMs'), seconds),
+      spread(column('pdfjs', 'processorMs'), seconds),
+      `${ratio('processorMs').toFixed(2)}x`,
     ],
     [
       'memory before',

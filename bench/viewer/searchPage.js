@@ -3,9 +3,8 @@
 // `text` (what to search for). `window.bench.ready` settles once the document
 // is open and its first page drawn; `window.bench.search()` then searches the
 // whole document and resolves with the time it took and what it found.
-import { effectScope } from 'vue'
 import { openPdfDocument } from '../../ui/viewer/loading/documents.js'
-import { useSearch } from '../../ui/viewer/search/useSearch.js'
+import { QUERY_DELAY_MS } from '../../ui/viewer/search/useSearch.js'
 import { frames, httpHost, mountPdfViewer, mountReader, sleep } from './viewers.js'
 
 const query = new URLSearchParams(location.search)
@@ -20,49 +19,61 @@ const openDocument = () =>
 
 async function openOurs() {
   const doc = await openDocument()
-  const mounted = mountReader(doc)
+  mountReader(doc)
   // Our surfaces build their text layer once the canvas is drawn.
   while (!(document.querySelector('.pdf-page[data-page="1"] .textLayer')?.childElementCount > 0)) await frames(1)
-  const search = searchOf(mounted, doc)
-  return () => searchThroughReader(search, doc.pdf.numPages)
+  return () => searchThroughReader(doc.pdf.numPages)
 }
 
-// Our search as the Reader would run it. Until the Reader carries its search,
-// this is the search engine on the Reader's inputs: its document, current
-// page, back stack and paging; the pages that carry a surface stand for its
-// visible set (in the continuous layout the boxes are the pages in order),
-// and the text layer's reveal and the status bar's text flags, which the
-// Reader does not have yet, do nothing.
-function searchOf({ reader, position, viewport }, doc) {
-  const boxes = viewport().querySelector('.pages-stack').children
-  return effectScope().run(() =>
-    useSearch({
-      pdf: doc.pdf,
-      currentPage: () => position().page,
-      isVisible: (page) => Boolean(boxes[page - 1]?.querySelector('.page-surface')),
-      alive: () => true,
-      pushBack: reader().pushBack,
-      goToPage: reader().goToPage,
-      setMatchReveal: () => {},
-      revealPending: () => {},
-      recordPageText: () => {},
-      focusField: () => {},
-      closeResults: () => {},
-    }),
-  )
+// The search bar's status while a search runs, and before a query is typed.
+const SEARCHING = /^(检索|Searching)/
+const NO_QUERY = /^(输入关键词开始查找|Type to search)$/
+
+// Resolves once the search bar's status tells the end of a search.
+function searchEnded(status) {
+  return new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      const shown = status.textContent.trim()
+      if (SEARCHING.test(shown) || NO_QUERY.test(shown)) return
+      observer.disconnect()
+      resolve()
+    })
+    observer.observe(status, { childList: true, characterData: true, subtree: true })
+  })
 }
 
-// Searches the whole document at once, as the Reader does when it searches
-// again at mount (typing waits 180 ms first), and resolves with the number
-// of hits of each page.
-async function searchThroughReader(search, pageCount) {
-  search.query.value = text
-  await search.runSearch()
+// Our search as a user starts it: the find button opens the search bar and
+// the query is typed into its field. The reader starts the search once
+// typing has paused for QUERY_DELAY_MS, which the figure leaves out, as it
+// leaves out pdf.js's own pause. Resolves with the time from the start of the
+// search to its end and the number of hits of each page, read from the
+// results list (its first group of 30 is enough for the few hits here).
+async function searchThroughReader(pageCount) {
+  document.querySelector('.find-button').click()
+  while (!document.querySelector('.search-field')) await frames(1)
+  const field = document.querySelector('.search-field')
+  const ended = searchEnded(document.querySelector('.search-status'))
+  const typed = performance.now()
+  field.value = text
+  field.dispatchEvent(new Event('input'))
+  await ended
+  const ms = performance.now() - typed - QUERY_DELAY_MS
   const perPage = new Array(pageCount).fill(0)
-  for (const hit of search.hits.value) perPage[hit.page - 1] += 1
-  return perPage
+  if (!document.querySelector('.search-results-toggle').disabled) {
+    document.querySelector('.search-results-toggle').click()
+    while (!document.querySelector('.result-entry')) await frames(1)
+    for (const entry of document.querySelectorAll('.result-entry strong')) {
+      perPage[Number(/\d+/.exec(entry.textContent)[0]) - 1] += 1
+    }
+  }
+  return { ms, perPage }
 }
 
+// The find controller asks its link service for the current page, which asks
+// the viewer: it does not run without a PDFViewer. It gets one as pdf.js's
+// viewer application has it, in view and fitting the page like our reader;
+// a hidden one would draw nothing, and the figure before the search is taken
+// with the first page drawn in both viewers.
 async function openPdfjs() {
   const doc = await openDocument()
   const pdf = doc.pdf
@@ -93,6 +104,7 @@ async function openPdfjs() {
 // page in a callback on that promise, attached before ours; once the last
 // page's promise has settled and our callback runs, every page is matched.
 async function searchWithFindController(eventBus, findController, pageCount) {
+  const started = performance.now()
   eventBus.dispatch('find', {
     source: null,
     type: 'again',
@@ -108,7 +120,7 @@ async function searchWithFindController(eventBus, findController, pageCount) {
   await Promise.all(findController._extractTextPromises)
   const perPage = findController.pageMatches
   if (perPage.length !== pageCount || perPage.some((matches) => !matches)) throw new Error('find controller not done')
-  return perPage.map((matches) => matches.length)
+  return { ms: performance.now() - started, perPage: perPage.map((matches) => matches.length) }
 }
 
 async function open() {
@@ -126,9 +138,7 @@ window.bench = {
   ready: opened.then(() => true),
   async search() {
     const run = await opened
-    const started = performance.now()
-    const hitsPerPage = await run()
-    const ms = performance.now() - started
+    const { ms, perPage: hitsPerPage } = await run()
     const pages = hitsPerPage.flatMap((count, index) => (count > 0 ? [index + 1] : []))
     return { ms, pageCount: hitsPerPage.length, hits: hitsPerPage.reduce((sum, count) => sum + count, 0), pages }
   },

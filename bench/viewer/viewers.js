@@ -29,22 +29,10 @@ export function httpHost(file, size, counter) {
   }
 }
 
-// `doc`: a loaded document record. `reader()` is the mounted Reader's
-// instance, `position()` the last reading position it reported.
+// `doc`: a loaded document record.
 export function mountReader(doc) {
-  let instance = null
-  let position = { page: 1 }
-  const props = {
-    doc,
-    ref: (value) => {
-      instance = value
-    },
-    onPosition: (id, reported) => {
-      position = reported
-    },
-  }
-  createApp({ render: () => h(Reader, props) }).mount(stage)
-  return { viewport: () => stage.querySelector('.pages-viewport'), reader: () => instance, position: () => position }
+  createApp({ render: () => h(Reader, { doc }) }).mount(stage)
+  return { viewport: () => stage.querySelector('.pages-viewport') }
 }
 
 export { mountPdfViewer } from './pdfViewer.js'

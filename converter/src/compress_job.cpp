@@ -1,16 +1,15 @@
 #include "compress_job.hpp"
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -19,9 +18,8 @@
 #include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "encode.hpp"
+#include "compress_images.hpp"
 #include "files.hpp"
-#include "jpeg_tools.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"
 
@@ -30,14 +28,18 @@ namespace {
 
 using Handle = QPDFObjectHandle;
 
-// Ghostscript's "ebook" setting, which the balanced mode is measured against.
-constexpr unsigned kBalancedDpi = 150;
-constexpr int kBalancedJpegQuality = 75;
+// Ghostscript's "ebook" setting, which the balanced mode is measured
+// against: colour and grey at 150 dpi, bilevel at 300.
+constexpr RecodeTargets kBalanced{150, 300, 75};
 
-std::string raw_bytes(Handle stream) {
-  auto buffer = stream.getRawStreamData();
-  return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};
-}
+// qpdf cannot read the document as it stands; MuPDF's repair may still.
+struct Unreadable {};
+
+// What qpdf reads: the file itself, or the repaired form MuPDF wrote of it.
+struct Source {
+  std::string path;
+  std::string repaired;  // empty: the file as it is
+};
 
 bool is_signature_dictionary(Handle object) {
   if (object.isStream()) object = object.getDict();
@@ -68,98 +70,6 @@ void redirect_references(Handle object, const std::map<QPDFObjGen, Handle>& targ
     for (int i = 0; i < n; ++i)
       if (auto target = redirected(object.getArrayItem(i))) object.setArrayItem(i, *target);
   }
-}
-
-bool has_single_filter(Handle dict, const char* name) {
-  Handle filter = dict.getKey("/Filter");
-  if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
-  return filter.isNameAndEquals(name);
-}
-
-// Components of a colour space the recompression can carry over unchanged:
-// device grey and RGB and ICC profiles of one or three components.
-int plain_components(Handle space) {
-  if (space.isNameAndEquals("/DeviceGray")) return 1;
-  if (space.isNameAndEquals("/DeviceRGB")) return 3;
-  if (space.isArray() && space.getArrayNItems() == 2 && space.getArrayItem(0).isNameAndEquals("/ICCBased")) {
-    Handle profile = space.getArrayItem(1);
-    if (profile.isStream()) {
-      Handle n = profile.getDict().getKey("/N");
-      if (n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3)) return static_cast<int>(n.getIntValue());
-    }
-  }
-  return 0;
-}
-
-double long_side_points(QPDFPageObjectHelper& page) {
-  Handle box = page.getMediaBox();
-  if (!box.isRectangle()) return 0;
-  auto r = box.getArrayAsRectangle();
-  return std::max(std::fabs(r.urx - r.llx), std::fabs(r.ury - r.lly));
-}
-
-// Each image's largest possible display: it cannot usefully cover more than
-// the largest page it is drawn on.
-std::map<QPDFObjGen, std::pair<Handle, double>> images_by_page_extent(QPDF& pdf) {
-  std::map<QPDFObjGen, std::pair<Handle, double>> images;
-  for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-    double extent = long_side_points(page);
-    page.forEachImage(true, [&](Handle& image, Handle&, const std::string&) {
-      if (!image.isIndirect()) return;
-      auto [it, inserted] = images.try_emplace(image.getObjGen(), image, extent);
-      if (!inserted) it->second.second = std::max(it->second.second, extent);
-    });
-  }
-  return images;
-}
-
-bool recompress_image(Handle image, double extent_points, unsigned dpi) {
-  Handle dict = image.getDict();
-  if (!image.isImage() || !dict.getKey("/BitsPerComponent").isInteger() ||
-      dict.getKey("/BitsPerComponent").getIntValue() != 8 || dict.hasKey("/Decode") ||
-      dict.getKey("/Mask").isArray())
-    return false;
-  int components = plain_components(dict.getKey("/ColorSpace"));
-  if (components == 0 || !dict.getKey("/Width").isInteger() || !dict.getKey("/Height").isInteger()) return false;
-  Samples source;
-  source.width = static_cast<int>(dict.getKey("/Width").getIntValue());
-  source.height = static_cast<int>(dict.getKey("/Height").getIntValue());
-  source.components = components;
-  if (source.width <= 0 || source.height <= 0) return false;
-
-  std::string original = raw_bytes(image);
-  std::shared_ptr<Buffer> decoded;
-  try {
-    decoded = image.getStreamData(qpdf_dl_all);
-  } catch (const std::exception&) {
-    return false;  // JPX, JBIG2 and the like: qpdf cannot decode them
-  }
-  std::size_t expected = static_cast<std::size_t>(source.width) * source.height * components;
-  if (decoded->getSize() != expected) return false;
-  source.data.assign(decoded->getBuffer(), decoded->getBuffer() + expected);
-
-  // A margin of a fifth keeps images that are only a little sharper than
-  // needed from being resampled (and softened) for a small gain.
-  double target = std::ceil(extent_points / 72.0 * dpi);
-  int long_side = std::max(source.width, source.height);
-  if (target > 0 && long_side > target * 1.2) {
-    double factor = target / long_side;
-    source = downsample(source, std::max(1, static_cast<int>(std::lround(source.width * factor))),
-                        std::max(1, static_cast<int>(std::lround(source.height * factor))));
-  }
-  bool grey = components == 3 && dict.getKey("/ColorSpace").isNameAndEquals("/DeviceRGB") &&
-              fold_to_grey(source.data.data(), source.width, source.height,
-                           static_cast<std::ptrdiff_t>(source.width) * 3);
-  RasterView raster{source.data.data(), source.width, source.height, grey ? 1 : components,
-                    static_cast<std::ptrdiff_t>(source.width) * (grey ? 1 : components)};
-  std::string jpeg = encode_jpeg(raster, dpi, kBalancedJpegQuality);
-  // Lossy re-encoding is worth it only for a clear gain.
-  if (jpeg.size() * 10 >= original.size() * 9) return false;
-  image.replaceStreamData(jpeg, Handle::newName("/DCTDecode"), Handle::newNull());
-  dict.replaceKey("/Width", Handle::newInteger(source.width));
-  dict.replaceKey("/Height", Handle::newInteger(source.height));
-  if (grey) dict.replaceKey("/ColorSpace", Handle::newName("/DeviceGray"));
-  return true;
 }
 
 void write_optimised(QPDF& pdf, const std::string& partial) {
@@ -202,6 +112,98 @@ bool same_path(const std::string& a, const std::string& b) {
   auto absolute_a = fs::absolute(a, error).lexically_normal();
   auto absolute_b = fs::absolute(b, error).lexically_normal();
   return absolute_a == absolute_b || same_file(a, b);
+}
+
+void open_source(QPDF& pdf, const Source& source, const std::string& password) {
+  pdf.setSuppressWarnings(true);
+  try {
+    if (source.repaired.empty())
+      pdf.processFile(source.path.c_str(), password.c_str());
+    else
+      pdf.processMemoryFile(source.path.c_str(), source.repaired.data(), source.repaired.size());
+  } catch (const QPDFExc& error) {
+    if (error.getErrorCode() == qpdf_e_password) throw JobError(msg::kEncrypted);
+    throw Unreadable{};
+  } catch (const std::exception&) {
+    throw Unreadable{};
+  }
+}
+
+// MuPDF's reading of the bytes qpdf reads, for the images only MuPDF
+// decodes; the balanced mode goes on without it when MuPDF cannot open them.
+void open_decoder(std::optional<mu::Document>& decoder, mu::Context& context, const Source& source) {
+  try {
+    if (source.repaired.empty())
+      decoder.emplace(context, source.path, "");
+    else
+      decoder.emplace(context, std::string_view(source.repaired));
+  } catch (const JobError&) {
+  }
+}
+
+// Checks, optimises and writes one reading of the document to `partial`;
+// returns its page count. Throws Unreadable where qpdf fails on the bytes.
+std::size_t compress_into(const std::string& partial, const Source& source, const Request& request,
+                          CompressionMethod method, Reporter& reporter) {
+  QPDF pdf;
+  open_source(pdf, source, request.password);
+  std::size_t page_count = 0;
+  try {
+    page_count = QPDFPageDocumentHelper(pdf).getAllPages().size();
+  } catch (const std::exception&) {
+    throw Unreadable{};
+  }
+  if (pdf.isEncrypted()) throw JobError(msg::kEncrypted);
+  if (page_count == 0) throw Unreadable{};
+  try {
+    if (has_signatures(pdf)) throw JobError(msg::kSigned);
+    merge_duplicate_streams(pdf);
+    reporter.progress(msg::kCompressingImages);
+    optimise_jpeg_streams(pdf);
+    if (method == CompressionMethod::Balanced) {
+      mu::Context context;
+      std::optional<mu::Document> decoder;
+      open_decoder(decoder, context, source);
+      recompress_images(pdf, decoder ? &*decoder : nullptr, kBalanced);
+    }
+  } catch (const JobError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    throw Unreadable{};
+  }
+
+  reporter.progress(msg::kSaving);
+  try {
+    write_optimised(pdf, partial);
+  } catch (const QPDFSystemError& error) {
+    throw_file_error(error.getErrno());
+  } catch (const JobError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    throw Unreadable{};
+  }
+  return page_count;
+}
+
+// The document as MuPDF repairs it, for files qpdf cannot read. Encrypted
+// files are refused here as they are on qpdf's side, also those that open
+// without a password.
+Source repaired_source(const std::string& path) {
+  mu::Context context;
+  std::optional<mu::Document> document;
+  try {
+    document.emplace(context, path, "");
+  } catch (const JobError& error) {
+    if (std::string_view(error.what()) == msg::kWrongPassword) throw JobError(msg::kEncrypted);
+    throw;
+  }
+  if (document->encrypted()) throw JobError(msg::kEncrypted);
+  document->page_count();
+  return {path, document->saved()};
 }
 
 
@@ -252,36 +254,6 @@ std::size_t merge_duplicate_streams(QPDF& pdf) {
   return merged.size();
 }
 
-std::size_t optimise_jpeg_streams(QPDF& pdf) {
-  std::size_t optimised = 0;
-  for (auto& object : pdf.getAllObjects()) {
-    if (!object.isStream()) continue;
-    Handle dict = object.getDict();
-    if (!has_single_filter(dict, "/DCTDecode")) continue;
-    try {
-      if (auto smaller = optimise_jpeg(raw_bytes(object))) {
-        object.replaceStreamData(*smaller, dict.getKey("/Filter"), dict.getKey("/DecodeParms"));
-        ++optimised;
-      }
-    } catch (const std::exception&) {
-    }
-  }
-  return optimised;
-}
-
-std::size_t recompress_images(QPDF& pdf, unsigned dpi) {
-  std::size_t count = 0;
-  for (auto& [id, entry] : images_by_page_extent(pdf)) {
-    try {
-      if (recompress_image(entry.first, entry.second, dpi)) ++count;
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception&) {
-    }
-  }
-  return count;
-}
-
 json run_compress(const Request& request, Reporter& reporter) {
   CompressionMethod method = compression_method(request);
   if (request.output.empty()) throw JobError(msg::kNoOutputName);
@@ -292,46 +264,16 @@ json run_compress(const Request& request, Reporter& reporter) {
 
   reporter.progress(msg::kChecking);
   long long original_bytes = file_size(request.path);
-  QPDF pdf;
-  pdf.setSuppressWarnings(true);
+  PartialFile partial(partial_path_for(request.output, request.stage_id));
   std::size_t page_count = 0;
   try {
-    pdf.processFile(request.path.c_str(), request.password.c_str());
-    page_count = QPDFPageDocumentHelper(pdf).getAllPages().size();
-  } catch (const QPDFExc& error) {
-    if (error.getErrorCode() == qpdf_e_password) throw JobError(msg::kEncrypted);
-    throw JobError(msg::kDamaged);
-  } catch (const std::exception&) {
-    throw JobError(msg::kDamaged);
-  }
-  if (pdf.isEncrypted()) throw JobError(msg::kEncrypted);
-  if (page_count == 0) throw JobError(msg::kDamaged);
-  try {
-    if (has_signatures(pdf)) throw JobError(msg::kSigned);
-    merge_duplicate_streams(pdf);
-    reporter.progress(msg::kCompressingImages);
-    optimise_jpeg_streams(pdf);
-    if (method == CompressionMethod::Balanced) recompress_images(pdf, kBalancedDpi);
-  } catch (const JobError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    throw JobError(msg::kDamaged);
-  }
-
-  reporter.progress(msg::kSaving);
-  PartialFile partial(partial_path_for(request.output, request.stage_id));
-  try {
-    write_optimised(pdf, partial.path());
-  } catch (const QPDFSystemError& error) {
-    throw_file_error(error.getErrno());
-  } catch (const JobError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    throw JobError(msg::kDamaged);
+    page_count = compress_into(partial.path(), {request.path, {}}, request, method, reporter);
+  } catch (const Unreadable&) {
+    try {
+      page_count = compress_into(partial.path(), repaired_source(request.path), request, method, reporter);
+    } catch (const Unreadable&) {
+      throw JobError(msg::kDamaged);
+    }
   }
   if (!validates(partial.path(), page_count)) throw JobError(msg::kValidationFailed);
 

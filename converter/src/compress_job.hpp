@@ -1,6 +1,7 @@
 #pragma once
 // PDF compression on qpdf: check → optimise objects (and images in the
 // balanced mode) → write to the partial file → validate → keep if smaller.
+// A file qpdf cannot read is compressed from the form MuPDF repairs it to.
 #include <string>
 
 #include <qpdf/QPDF.hh>
@@ -20,14 +21,6 @@ bool has_signatures(QPDF& pdf);
 // and bytes; the writer then drops the unreferenced copies. Returns how
 // many streams became unreferenced.
 std::size_t merge_duplicate_streams(QPDF& pdf);
-
-// Re-encodes baseline JPEG images losslessly where that is smaller.
-std::size_t optimise_jpeg_streams(QPDF& pdf);
-
-// Downsamples colour and grey images above `dpi` at the largest page they
-// can cover, and stores them as JPEG where that is smaller. Masks, indexed,
-// CMYK and images qpdf cannot decode are left as they are.
-std::size_t recompress_images(QPDF& pdf, unsigned dpi);
 
 json run_compress(const Request& request, Reporter& reporter);
 

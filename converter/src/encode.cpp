@@ -138,10 +138,28 @@ void write_grey_rows(jpeg_compress_struct& cinfo, const RasterView& raster, std:
   }
 }
 
+// The standard tables at `quality`; with a `text_step`, every coefficient
+// of the luminance but the mean quantised by that step instead (the colour
+// tables stay the standard ones).
+struct Quantisation {
+  int quality;
+  unsigned text_step;
+};
+
+// Picture pages keep the quality that small text in them needs.
+constexpr Quantisation kPictureQuantisation{85, 0};
+// Seventy makes text pages smaller than their PNG from 150 to 300 dpi while
+// the grey levels around the ink stay within ten of the page's on average;
+// the standard tables reach that size only near quality 30, with halos. The
+// mean's step of eight keeps every grey level of a plain block, paper white
+// among them, exact.
+constexpr Quantisation kTextQuantisation{85, 70};
+constexpr unsigned kTextMeanStep = 8;
+
 // libjpeg reports errors by longjmp, so this frame holds no C++ objects
 // that a jump would skip; the caller owns every buffer. The compressed
 // bytes land in `*buffer`, to be freed with free(). False on failure.
-bool compress_jpeg(const RasterView& raster, unsigned dpi, int quality, std::span<JSAMPLE> block,
+bool compress_jpeg(const RasterView& raster, unsigned dpi, Quantisation quantisation, std::span<JSAMPLE> block,
                    unsigned char** buffer, unsigned long* size) {
   jpeg_compress_struct cinfo;
   JpegError error;
@@ -160,7 +178,13 @@ bool compress_jpeg(const RasterView& raster, unsigned dpi, int quality, std::spa
   cinfo.input_components = raster.components;
   cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_set_quality(&cinfo, quantisation.quality, TRUE);
+  if (quantisation.text_step) {
+    unsigned table[DCTSIZE2];
+    std::fill(std::begin(table), std::end(table), quantisation.text_step);
+    table[0] = kTextMeanStep;
+    jpeg_add_quant_table(&cinfo, 0, table, 100, TRUE);
+  }
   cinfo.density_unit = 1;
   cinfo.X_density = cinfo.Y_density = static_cast<UINT16>(dpi);
   cinfo.dct_method = JDCT_IFAST;
@@ -179,17 +203,65 @@ bool compress_jpeg(const RasterView& raster, unsigned dpi, int quality, std::spa
   return true;
 }
 
-}  // namespace
-
-std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality) {
+std::string jpeg(const RasterView& raster, unsigned dpi, Quantisation quantisation) {
   const std::size_t padded_width = (static_cast<std::size_t>(raster.width) + DCTSIZE - 1) / DCTSIZE * DCTSIZE;
   std::vector<JSAMPLE> block(raster.components == 1 ? padded_width * DCTSIZE : 0);
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
-  bool compressed = compress_jpeg(raster, dpi, quality, block, &buffer, &size);
+  bool compressed = compress_jpeg(raster, dpi, quantisation, block, &buffer, &size);
   std::unique_ptr<unsigned char, decltype(&std::free)> owned(buffer, std::free);
   if (!compressed) throw std::runtime_error("JPEG encoding failed");
   return std::string(reinterpret_cast<const char*>(buffer), size);
+}
+
+// Pure white or pure black in every component.
+template <int N>
+bool is_extreme(const std::uint8_t* pixel) {
+  unsigned all = 0xFF, any = 0;
+  for (int c = 0; c < N; ++c) {
+    all &= pixel[c];
+    any |= pixel[c];
+  }
+  return all == 0xFF || any == 0;
+}
+
+// With the number of components fixed, the comparisons of whole block rows
+// compile to a few word compares.
+template <int N>
+JpegContent content_of(const RasterView& raster) {
+  constexpr std::size_t kRowBytes = DCTSIZE * N;
+  std::uint8_t plain_row[kRowBytes];
+  std::size_t marked = 0, edged = 0;
+  // Every other band of blocks is enough to tell.
+  for (int top = 0; top + DCTSIZE <= raster.height; top += 2 * DCTSIZE) {
+    for (int left = 0; left + DCTSIZE <= raster.width; left += DCTSIZE) {
+      const std::uint8_t* corner = raster.samples + top * raster.stride + left * N;
+      for (int x = 0; x < DCTSIZE; ++x) std::memcpy(plain_row + x * N, corner, N);
+      bool plain = true;
+      for (int y = 0; y < DCTSIZE && plain; ++y) plain = std::memcmp(corner + y * raster.stride, plain_row, kRowBytes) == 0;
+      if (plain) continue;
+      ++marked;
+      bool extreme = false;
+      for (int y = 0; y < DCTSIZE && !extreme; ++y)
+        for (int x = 0; x < DCTSIZE && !extreme; ++x) extreme = is_extreme<N>(corner + y * raster.stride + x * N);
+      if (extreme) ++edged;
+    }
+  }
+  return edged * 4 >= marked * 3 ? JpegContent::Text : JpegContent::Picture;
+}
+
+}  // namespace
+
+std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality) {
+  return jpeg(raster, dpi, {quality, 0});
+}
+
+JpegContent jpeg_content(const RasterView& raster) {
+  return raster.components == 1 ? content_of<1>(raster) : content_of<3>(raster);
+}
+
+std::string encode_page_jpeg(const RasterView& raster, unsigned dpi) {
+  return jpeg(raster, dpi, jpeg_content(raster) == JpegContent::Text ? kTextQuantisation : kPictureQuantisation);
 }
 
 bool fold_to_grey(std::uint8_t* samples, int width, int height, std::ptrdiff_t stride) {

@@ -23,7 +23,23 @@ struct RasterView {
 // indexes every byte of the long runs of paper.) Row filters cost time and,
 // on anti-aliased text, bytes.
 std::string encode_png(const RasterView& raster, unsigned dpi);
+// JPEG with libjpeg's standard tables at `quality`.
 std::string encode_jpeg(const RasterView& raster, unsigned dpi, int quality);
+
+// What a rendered page shows, as far as JPEG is concerned. Text and line
+// art stand on paper with hard edges between paper white and ink: most of
+// the 8 × 8 blocks that are not one plain colour hold pure white or pure
+// black pixels. Pictures have few such pixels.
+enum class JpegContent { Text, Picture };
+JpegContent jpeg_content(const RasterView& raster);
+
+// A rendered page as JPEG, quantised for what it shows. The standard tables
+// are made for photographs: they keep the low frequencies fine and the high
+// ones coarse, which on text spends most bits on the edges and still rings
+// around them. Text pages get one step for every frequency of the luminance
+// but the mean, which stays fine so that paper stays white; pictures get
+// the standard tables.
+std::string encode_page_jpeg(const RasterView& raster, unsigned dpi);
 
 // Rewrites an RGB raster in place as grey when every pixel is neutral, which
 // most text pages are: a third of the samples to compress, smaller files.

@@ -33,9 +33,6 @@ struct OpenDocument {
   std::unique_ptr<mu::Document> document;
 };
 
-// JPEG is chosen for small files; 85 keeps small text readable.
-constexpr int kJpegQuality = 85;
-
 // Every page allocates and frees the same large blocks: its pixmap (25 MB
 // for a letter page in colour at 300 dpi), decoded images, scaled copies.
 // glibc maps blocks of that size afresh each time and trims freed memory
@@ -74,6 +71,34 @@ double xobjects_weight(fz_context* ctx, pdf_obj* resources, int depth) {
   return weight;
 }
 
+// Runs inside mu::guarded: plain C calls only.
+void forget_text_maps(fz_context* ctx, pdf_obj* resources, int depth) {
+  pdf_obj* fonts = pdf_dict_get(ctx, resources, PDF_NAME(Font));
+  for (int i = 0; i < pdf_dict_len(ctx, fonts); ++i) pdf_dict_del(ctx, pdf_dict_get_val(ctx, fonts, i), PDF_NAME(ToUnicode));
+  if (depth == 0) return;
+  pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+  for (int i = 0; i < pdf_dict_len(ctx, xobjects); ++i) {
+    pdf_obj* xobject = pdf_dict_get_val(ctx, xobjects, i);
+    if (pdf_name_eq(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Subtype)), PDF_NAME(Form)))
+      forget_text_maps(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Resources)), depth - 1);
+  }
+}
+
+// Drawing reads a font's glyphs, never what its characters mean, yet MuPDF
+// builds a font's whole map of meanings as it loads the font, walking every
+// code of an Identity CMap: a fifth of the processor time of a slide deck's
+// export. Each worker owns its copy of the document, so the fonts of a page
+// and of its forms can forget those maps before the page is drawn.
+void forget_text_maps(const mu::Document& document, std::size_t page_number) {
+  fz_context* ctx = document.ctx();
+  mu::guarded(ctx, [&] {
+    pdf_document* pdf = pdf_specifics(ctx, document.get());
+    if (!pdf) return;
+    pdf_obj* page = pdf_lookup_page_obj(ctx, pdf, static_cast<int>(page_number - 1));
+    forget_text_maps(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)), kFormDepth);
+  });
+}
+
 }  // namespace
 
 ImageOptions image_options(const Request& request) {
@@ -91,6 +116,7 @@ ImageOptions image_options(const Request& request) {
 
 std::string render_page_image(const mu::Document& document, std::size_t page_number, const ImageOptions& options) {
   fz_context* ctx = document.ctx();
+  forget_text_maps(document, page_number);
   mu::Page page(ctx, mu::load_page(document, static_cast<int>(page_number - 1)));
   // The page is interpreted once into a display list; a test pass over the
   // list tells whether it uses colour, and neutral pages are rasterised in
@@ -121,7 +147,7 @@ std::string render_page_image(const mu::Document& document, std::size_t page_num
   // than encoding three samples where one says the same.
   RasterView raster = mu::neutral_folded_raster(ctx, raw);
   return options.format == ImageFormat::Png ? encode_png(raster, options.dpi)
-                                            : encode_jpeg(raster, options.dpi, kJpegQuality);
+                                            : encode_page_jpeg(raster, options.dpi);
 }
 
 double page_weight(const mu::Document& document, std::size_t page_number) {

@@ -1,5 +1,9 @@
 #include "mupdf.hpp"
 
+extern "C" {
+#include <mupdf/pdf.h>
+}
+
 #include "files.hpp"
 #include "messages.hpp"
 #include "records.hpp"
@@ -31,17 +35,35 @@ Document::Document(Context& context, const std::string& path, const std::string&
     : ctx_(context.get()) {
   if (!is_regular_file(path)) throw JobError(msg::kMissingInput);
   fz_stream* stream = nullptr;
-  fz_document* doc = nullptr;
+  try {
+    guarded(ctx_, [&] { stream = fz_open_file(ctx_, path.c_str()); });
+  } catch (const Failure& failure) {
+    throw JobError(failure.memory ? msg::kOutOfMemory : msg::kDamaged);
+  }
+  open(stream, password);
+}
+
+Document::Document(Context& context, std::string_view bytes) : ctx_(context.get()) {
+  fz_stream* stream = nullptr;
   try {
     guarded(ctx_, [&] {
-      stream = fz_open_file(ctx_, path.c_str());
-      doc = fz_open_document_with_stream(ctx_, "application/pdf", stream);
+      stream = fz_open_memory(ctx_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     });
+  } catch (const Failure& failure) {
+    throw JobError(failure.memory ? msg::kOutOfMemory : msg::kDamaged);
+  }
+  open(stream, "");
+}
+
+// Takes over `stream`: the document keeps its own reference to it.
+void Document::open(fz_stream* stream, const std::string& password) {
+  fz_document* doc = nullptr;
+  try {
+    guarded(ctx_, [&] { doc = fz_open_document_with_stream(ctx_, "application/pdf", stream); });
   } catch (const Failure& failure) {
     fz_drop_stream(ctx_, stream);
     throw JobError(failure.memory ? msg::kOutOfMemory : msg::kDamaged);
   }
-  // The document keeps its own reference to the stream.
   fz_drop_stream(ctx_, stream);
   doc_ = doc;
 
@@ -73,6 +95,45 @@ std::size_t Document::page_count() const {
   }
   if (count <= 0) throw JobError(msg::kDamaged);
   return static_cast<std::size_t>(count);
+}
+
+bool Document::encrypted() const {
+  bool found = false;
+  try {
+    guarded(ctx_, [&] {
+      pdf_document* pdf = pdf_specifics(ctx_, doc_);
+      found = pdf && pdf_dict_get(ctx_, pdf_trailer(ctx_, pdf), PDF_NAME(Encrypt));
+    });
+  } catch (const Failure&) {
+    throw JobError(msg::kDamaged);
+  }
+  return found;
+}
+
+std::string Document::saved() const {
+  fz_buffer* buffer = nullptr;
+  fz_output* out = nullptr;
+  try {
+    guarded(ctx_, [&] {
+      pdf_document* pdf = pdf_specifics(ctx_, doc_);
+      if (!pdf) fz_throw(ctx_, FZ_ERROR_GENERIC, "not a PDF");
+      buffer = fz_new_buffer(ctx_, std::size_t{1} << 16);
+      out = fz_new_output_with_buffer(ctx_, buffer);
+      pdf_write_options options = pdf_default_write_options;
+      pdf_write_document(ctx_, pdf, out, &options);
+      fz_close_output(ctx_, out);
+    });
+  } catch (const Failure& failure) {
+    fz_drop_output(ctx_, out);
+    fz_drop_buffer(ctx_, buffer);
+    throw JobError(failure.memory ? msg::kOutOfMemory : msg::kDamaged);
+  }
+  fz_drop_output(ctx_, out);
+  unsigned char* data = nullptr;
+  std::size_t size = fz_buffer_storage(ctx_, buffer, &data);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  fz_drop_buffer(ctx_, buffer);
+  return bytes;
 }
 
 fz_page* load_page(const Document& document, int index) {

@@ -3,6 +3,7 @@
 // small frames without C++ objects and turns them into C++ exceptions, so the
 // jobs above can use ordinary RAII.
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "encode.hpp"
@@ -55,6 +56,8 @@ class Document {
   // Opens `path` as a PDF whatever its name, authenticating with `password`
   // when the file needs one. Throws JobError with the user text.
   Document(Context& context, const std::string& path, const std::string& password);
+  // Opens PDF bytes that the caller keeps alive for the document's life.
+  Document(Context& context, std::string_view bytes);
   ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
@@ -62,8 +65,17 @@ class Document {
   fz_document* get() const { return doc_; }
   fz_context* ctx() const { return ctx_; }
   std::size_t page_count() const;
+  // The file names an encryption dictionary, whether or not it needs a
+  // password to open.
+  bool encrypted() const;
+  // The whole document written out as MuPDF reads it, which for a damaged
+  // file is its repaired form: every object it recovered, a fresh
+  // cross-reference table and trailer. Throws JobError.
+  std::string saved() const;
 
  private:
+  void open(fz_stream* stream, const std::string& password);
+
   fz_context* ctx_;
   fz_document* doc_ = nullptr;
 };
@@ -90,6 +102,7 @@ using Pixmap = Owned<fz_pixmap, fz_drop_pixmap>;
 using TextPage = Owned<fz_stext_page, fz_drop_stext_page>;
 using DisplayList = Owned<fz_display_list, fz_drop_display_list>;
 using Device = Owned<fz_device, fz_drop_device>;
+using Image = Owned<fz_image, fz_drop_image>;
 
 // The pixmap's samples (no alpha) as a raster for the encoders; an RGB
 // pixmap whose pixels are all neutral is folded to grey in place first.

@@ -13,10 +13,12 @@ namespace {
 using nlohmann::json;
 namespace contract = converter_contract;
 
-// A repeated key is a sign of a confused or forged request.
-json parse_without_repeated_keys(std::string_view line) {
+// A repeated key, or a string that file calls would cut at a NUL, is a sign
+// of a confused or forged request.
+json parse_unambiguous(std::string_view line) {
   common::StrictJson parsed = common::parse_strict_json(line);
   if (!parsed.repeated.empty()) throw RequestError("repeated key " + parsed.repeated.front().key);
+  if (!parsed.nul_under.empty()) throw RequestError("NUL in a string under " + parsed.nul_under.front());
   if (!parsed.value) throw RequestError("not JSON: " + parsed.value.error());
   return std::move(*parsed.value);
 }
@@ -51,7 +53,7 @@ bool is_stage_id(const std::string& text) {
 }  // namespace
 
 Request decode_request(std::string_view line) {
-  json object = parse_without_repeated_keys(line);
+  json object = parse_unambiguous(line);
   if (!object.is_object()) throw RequestError("request is not an object");
 
   Request request;

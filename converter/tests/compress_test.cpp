@@ -1,5 +1,6 @@
 #include "compress_job.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +9,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "compress_images.hpp"
 #include "mupdf.hpp"
 #include "messages.hpp"
 #include "support.hpp"
@@ -163,9 +165,11 @@ TEST(CompressJob, LosslessCopyPassesCheckAndRendersIdentically) {
 TEST(CompressJob, BalancedShrinksImagesAndKeepsTheWords) {
   struct Case {
     const char* file;
-    bool shrinks;  // JBIG2 scans have nothing the balanced mode may touch
+    // A scan in JBIG2 at 300 dpi is already below the bilevel resolution,
+    // and CCITT G4 would be larger than its JBIG2.
+    bool shrinks;
   } cases[] = {{"scanned-imageonly-form-damaged.pdf", true}, {"dup-images-beamer-guide.pdf", true},
-               {"scanned-jbig2-ocr-8p.pdf", false}};
+               {"jpx-photo-01.pdf", true}, {"scanned-jbig2-ocr-8p.pdf", false}};
   for (const auto& c : cases) {
     test::ScratchDir out;
     std::string input = test::corpus(c.file);
@@ -178,6 +182,188 @@ TEST(CompressJob, BalancedShrinksImagesAndKeepsTheWords) {
       EXPECT_EQ(balanced.final()["outputBytes"], lossless.final()["outputBytes"]) << c.file;
     EXPECT_EQ(test::capture("pdftotext -q '" + input + "' -"), test::capture("pdftotext -q '" + out / "balanced.pdf" + "' -"))
         << c.file;
+  }
+}
+
+// The page's pixels at `scale` as MuPDF paints it, in grey.
+std::vector<std::uint8_t> render_grey(const std::string& pdf, float scale) {
+  mu::Context context;
+  mu::Document document(context, pdf, "");
+  fz_context* ctx = document.ctx();
+  mu::Page page(ctx, mu::load_page(document, 0));
+  fz_pixmap* raw = nullptr;
+  mu::guarded(ctx, [&] { raw = fz_new_pixmap_from_page(ctx, page.get(), fz_scale(scale, scale), fz_device_gray(ctx), 0); });
+  mu::Pixmap pixmap(ctx, raw);
+  const std::uint8_t* samples = fz_pixmap_samples(ctx, raw);
+  return {samples, samples + fz_pixmap_stride(ctx, raw) * fz_pixmap_height(ctx, raw)};
+}
+
+double mean_absolute_error(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  EXPECT_EQ(a.size(), b.size());
+  double sum = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) sum += std::abs(int{a[i]} - int{b[i]});
+  return sum / static_cast<double>(a.size());
+}
+
+struct ImageStream {
+  std::string filter;
+  long long width, height, bytes;
+};
+
+// Every image stream of the file, in object order.
+std::vector<ImageStream> image_streams(const std::string& pdf) {
+  QPDF file;
+  file.setSuppressWarnings(true);
+  file.processFile(pdf.c_str());
+  std::vector<ImageStream> images;
+  for (auto& object : file.getAllObjects()) {
+    if (!object.isStream() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) continue;
+    Handle dict = object.getDict();
+    Handle filter = dict.getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+    images.push_back({filter.isName() ? filter.getName() : "", dict.getKey("/Width").getIntValue(),
+                      dict.getKey("/Height").getIntValue(), static_cast<long long>(raw_bytes(object).size())});
+  }
+  return images;
+}
+
+json compress(const std::string& input, const std::string& output, const std::string& method) {
+  test::Run run = test::run_converter(compress_request(input, output, method));
+  test::expect_single_final_record(run);
+  return run.final();
+}
+
+// Images qpdf cannot decode go through MuPDF: a JPEG 2000 photo becomes a
+// JPEG that looks the same, a JBIG2 page a smaller CCITT G4 image with the
+// same pixels; CCITT images stay as they are.
+TEST(CompressJob, BalancedReencodesWhatOnlyMuPDFDecodes) {
+  test::ScratchDir out;
+  std::string photo = test::corpus("jpx-photo-01.pdf");
+  json done = compress(photo, out / "photo.pdf", "balanced");
+  ASSERT_EQ(done["type"], "done") << done.dump();
+  EXPECT_LT(done["outputBytes"].get<double>(), done["originalBytes"].get<double>() / 4);
+  ASSERT_EQ(image_streams(out / "photo.pdf").size(), 1u);
+  EXPECT_EQ(image_streams(out / "photo.pdf")[0].filter, "/DCTDecode");
+  // 1500 × 1125 at 72 dpi is below 150 dpi: only the encoding changes.
+  EXPECT_EQ(image_streams(out / "photo.pdf")[0].width, 1500);
+  EXPECT_LT(mean_absolute_error(render_grey(photo, 0.5f), render_grey(out / "photo.pdf", 0.5f)), 2.0);
+
+  std::string jbig2 = test::corpus("jbig2-symbol-huffman-synthetic.pdf");
+  done = compress(jbig2, out / "jbig2.pdf", "balanced");
+  ASSERT_EQ(done["type"], "done") << done.dump();
+  std::vector<ImageStream> images = image_streams(out / "jbig2.pdf");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].filter, "/CCITTFaxDecode");
+  EXPECT_EQ(images[0].width, 399);
+  EXPECT_TRUE(render_grey(jbig2, 1) == render_grey(out / "jbig2.pdf", 1));
+  // The lossless mode leaves JBIG2 data alone.
+  EXPECT_EQ(compress(jbig2, out / "lossless.pdf", "lossless")["output"], nullptr);
+
+  std::string ccitt = test::corpus("damaged-bad-xref-ccitt.pdf");
+  ASSERT_EQ(compress(ccitt, out / "ccitt.pdf", "balanced")["type"], "done");
+  auto ccitt_images = [](const std::string& pdf) {
+    std::vector<ImageStream> found;
+    for (const auto& image : image_streams(pdf))
+      if (image.filter == "/CCITTFaxDecode") found.push_back(image);
+    return found;
+  };
+  std::vector<ImageStream> before = ccitt_images(ccitt), after = ccitt_images(out / "ccitt.pdf");
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(before[i].width, after[i].width);
+    EXPECT_EQ(before[i].bytes, after[i].bytes);
+  }
+}
+
+// The JBIG2 page of the corpus drawn on a page an eighth of its size: the
+// image then stands at 600 dpi, above the bilevel resolution of 300.
+void write_jbig2_at_600_dpi(const std::string& path) {
+  QPDF source;
+  source.processFile(test::corpus("jbig2-symbol-huffman-synthetic.pdf").c_str());
+  Handle page_object = source.getAllPages().at(0);
+  Handle image = page_object.getKey("/Resources").getKey("/XObject").getKey("/Im");
+  QPDF pdf;
+  pdf.emptyPDF();
+  Handle xobjects = Handle::newDictionary();
+  xobjects.replaceKey("/Im", pdf.copyForeignObject(image));
+  Handle resources = Handle::newDictionary();
+  resources.replaceKey("/XObject", xobjects);
+  Handle page = Handle::parse("<< /Type /Page /MediaBox [0 0 48 48] >>");
+  page.replaceKey("/Resources", resources);
+  page.replaceKey("/Contents", Handle::newStream(&pdf, "q 47.88 0 0 48 0 0 cm /Im Do Q"));
+  QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+  QPDFWriter writer(pdf, path.c_str());
+  writer.write();
+}
+
+TEST(CompressJob, BalancedBringsBilevelImagesDownTo300Dpi) {
+  test::ScratchDir out;
+  write_jbig2_at_600_dpi(out / "fine.pdf");
+  json done = compress(out / "fine.pdf", out / "small.pdf", "balanced");
+  ASSERT_EQ(done["type"], "done") << done.dump();
+  std::vector<ImageStream> images = image_streams(out / "small.pdf");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].filter, "/CCITTFaxDecode");
+  // 48 pt at 300 dpi: the long side of 400 samples becomes 200.
+  EXPECT_EQ(images[0].height, 200);
+  EXPECT_EQ(images[0].width, 200);
+  // Seen at 300 dpi, the page keeps its ink where it was.
+  EXPECT_LT(mean_absolute_error(render_grey(out / "fine.pdf", 300 / 72.0f), render_grey(out / "small.pdf", 300 / 72.0f)),
+            12.0);
+}
+
+TEST(PackBilevel, SetsWhiteBitsFromTheMiddleGreyUp) {
+  struct Case {
+    std::vector<std::uint8_t> samples;
+    int width;
+    std::vector<std::uint8_t> packed;
+  } cases[] = {
+      {{0, 255, 128, 129, 0, 0, 0, 255}, 8, {0b01010001}},
+      {{255, 255, 255, 255, 255, 255, 255}, 7, {0b11111110}},
+      {{255, 0, 0, 0, 0, 0, 0, 0, 255}, 9, {0b10000000, 0b10000000}},
+      {{255, 0, 0, 255}, 2, {0b10000000, 0b01000000}},
+  };
+  for (const auto& c : cases) {
+    Samples grey{c.samples, c.width, static_cast<int>(c.samples.size()) / c.width, 1};
+    EXPECT_EQ(pack_bilevel(grey), c.packed) << c.width;
+  }
+}
+
+// The file cut before its cross-reference table and trailer, which qpdf
+// cannot read and MuPDF repairs.
+std::string cut_before_trailer(const std::string& pdf, const test::ScratchDir& out) {
+  std::string bytes = test::read_file(pdf);
+  std::size_t cut = std::min({bytes.rfind("\nxref"), bytes.rfind("\ntrailer"), bytes.rfind("startxref")});
+  std::string damaged = out / ("cut-" + std::filesystem::path(pdf).filename().string());
+  std::ofstream(damaged, std::ios::binary) << bytes.substr(0, cut);
+  return damaged;
+}
+
+TEST(CompressJob, CompressesWhatMuPDFRepairsFromItsRepairedForm) {
+  struct Case {
+    const char* file;
+    const char* method;
+    double at_most;  // of the damaged file's bytes
+  } cases[] = {{"latin-paper-tracemonkey.pdf", "lossless", 0.9}, {"jpx-photo-01.pdf", "balanced", 0.25},
+               {"jbig2-symbol-huffman-synthetic.pdf", "balanced", 0.5}};
+  for (const auto& c : cases) {
+    test::ScratchDir out;
+    std::string original = test::corpus(c.file);
+    std::string damaged = cut_before_trailer(original, out);
+    ASSERT_NE(test::capture("qpdf --check '" + damaged + "' 2>&1 || true").find("unable to find trailer"), std::string::npos)
+        << c.file;
+    json done = compress(damaged, out / "repaired.pdf", c.method);
+    ASSERT_EQ(done["type"], "done") << c.file << " " << done.dump();
+    ASSERT_EQ(done["output"], out / "repaired.pdf");
+    EXPECT_LT(done["outputBytes"].get<double>(), done["originalBytes"].get<double>() * c.at_most) << c.file;
+    EXPECT_NE(test::capture("qpdf --check '" + out / "repaired.pdf" + "'").find("No syntax or stream encoding errors"),
+              std::string::npos)
+        << c.file;
+    EXPECT_EQ(test::capture("pdftotext -q '" + original + "' -"),
+              test::capture("pdftotext -q '" + out / "repaired.pdf" + "' -"))
+        << c.file;
+    EXPECT_EQ(test::list_dir(out.path()).size(), 2u);  // the cut file and the copy, no partial
   }
 }
 

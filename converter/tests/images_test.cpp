@@ -6,17 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <png.h>
 
 #include "encode.hpp"
+#include "image_error.hpp"
 #include "image_levels.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"
@@ -165,32 +165,6 @@ TEST(PageImage, LargeColourPagesKeepEveryPixelAcrossImageChunks) {
   EXPECT_TRUE(decode_png_rgb(png) == reference_rgb(document, 4, 300.0f / 72.0f));
 }
 
-struct DecodedJpeg {
-  int width = 0, height = 0, components = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-DecodedJpeg decode_jpeg(const std::string& bytes) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr error;
-  cinfo.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  jpeg_read_header(&cinfo, TRUE);
-  jpeg_start_decompress(&cinfo);
-  DecodedJpeg out{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                  cinfo.output_components, {}};
-  const std::size_t row = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.components);
-  out.pixels.resize(row * static_cast<std::size_t>(out.height));
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW line = out.pixels.data() + cinfo.output_scanline * row;
-    jpeg_read_scanlines(&cinfo, &line, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return out;
-}
-
 // JPEG blocks are 8 × 8 pixels; a window of text whose size is no multiple
 // of 8 shows whether the partial blocks at the right and bottom edges keep
 // their pixels, in grey and in colour.
@@ -208,7 +182,7 @@ TEST(JpegEncoder, KeepsTheLastRowAndColumnOfAnyWidth) {
     // Body text of the first column, ending inside lines and letters.
     const int left = 150, top = 300, width = 501, height = 203;
     const std::uint8_t* origin = fz_pixmap_samples(ctx, raw) + top * stride + left * n;
-    DecodedJpeg decoded = decode_jpeg(encode_jpeg({origin, width, height, n, stride}, 150, 85));
+    test::DecodedJpeg decoded = test::decode_jpeg(encode_jpeg({origin, width, height, n, stride}, 150, 85));
     ASSERT_EQ(decoded.width, width);
     ASSERT_EQ(decoded.height, height);
     ASSERT_EQ(decoded.components, n);

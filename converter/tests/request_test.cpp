@@ -62,6 +62,8 @@ TEST(DecodeRequest, RefusesMalformedRequests) {
       "{" + base + R"(,"kind":"compress","stage_id":"0123456789ABCDEF0123456789ABCDEF"})",
       "{" + base + R"(,"kind":"compress","word_stage_id":"0123456789abcdef0123456789abcdef"})",
       "{" + base + R"(,"kind":"images"} trailing)",
+      R"({"id":"d","kind":"images","output":"/o\u0000/x","path":"/p"})",    // cut at the NUL by file calls
+      R"({"id":"d","kind":"images","output":"/o","path":"/p.pdf\u0000"})",
   };
   for (const auto& line : cases) EXPECT_THROW(decode_request(line), RequestError) << line;
 }

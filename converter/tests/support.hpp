@@ -45,6 +45,7 @@ void expect_single_final_record(const Run& run);
 std::string capture(const std::string& command);
 
 std::vector<std::string> list_dir(const std::string& path);
+
 std::string read_file(const std::string& path);
 
 }  // namespace vexa::test

@@ -49,15 +49,15 @@ bool as_unsigned32(const Json& value, std::uint32_t& out) {
   return true;
 }
 
-Args::Args(std::string command, Json object, std::set<std::string> repeated_keys)
-    : command_(std::move(command)), object_(std::move(object)), repeated_keys_(std::move(repeated_keys)) {}
+Args::Args(std::string command, Json object, std::set<std::string> refused_keys)
+    : command_(std::move(command)), object_(std::move(object)), refused_keys_(std::move(refused_keys)) {}
 
 void Args::refuse(const std::string& key) const { throw ArgumentError(messages::argument_invalid(command_, key)); }
 
 const Json& Args::present(const std::string& key) const {
   auto found = object_.find(key);
   if (found == object_.end()) throw ArgumentError(messages::argument_missing(command_, key));
-  if (repeated_keys_.contains(key)) refuse(key);
+  if (refused_keys_.contains(key)) refuse(key);
   return *found;
 }
 
@@ -95,11 +95,12 @@ namespace {
 
 struct ParsedArguments {
   Json object;
-  std::set<std::string> repeated_keys;  // top-level keys whose value repeats a key somewhere
+  std::set<std::string> refused_keys;  // top-level keys whose value is ambiguous somewhere
 };
 
 // The page's records must not be ambiguous: a key repeated anywhere in an
-// argument's value is noted against that argument.
+// argument's value, or a string in it that C calls would read only up to a
+// NUL, is noted against that argument.
 bool parse_arguments(std::string_view body, ParsedArguments& out) {
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     out.object = Json::object();
@@ -108,7 +109,8 @@ bool parse_arguments(std::string_view body, ParsedArguments& out) {
   vexa::common::StrictJson parsed = vexa::common::parse_strict_json(body);
   if (!parsed.value || !parsed.value->is_object()) return false;
   out.object = std::move(*parsed.value);
-  for (auto& repeated : parsed.repeated) out.repeated_keys.insert(std::move(repeated.under));
+  for (auto& repeated : parsed.repeated) out.refused_keys.insert(std::move(repeated.under));
+  for (auto& under : parsed.nul_under) out.refused_keys.insert(std::move(under));
   return true;
 }
 
@@ -121,7 +123,7 @@ void CommandBridge::add(std::string name, Handler handler) {
       respond(Reply::fail(messages::arguments_not_an_object(name)));
       return;
     }
-    Args args(name, std::move(parsed.object), std::move(parsed.repeated_keys));
+    Args args(name, std::move(parsed.object), std::move(parsed.refused_keys));
     // Handlers decode every argument before they act, so an ArgumentError
     // means the command's own work has not started and the call is still
     // unanswered.

@@ -44,11 +44,12 @@ class ArgumentError : public std::runtime_error {
 };
 
 // The argument object of one call, decoded by the types the page relies on.
-// Unknown keys are ignored; a key that appeared twice anywhere in its value is
-// refused like a value of the wrong type.
+// Unknown keys are ignored; an argument whose value repeats a key anywhere,
+// or holds a string with U+0000 anywhere, is refused like a value of the
+// wrong type.
 class Args {
  public:
-  Args(std::string command, Json object, std::set<std::string> repeated_keys);
+  Args(std::string command, Json object, std::set<std::string> refused_keys);
 
   std::string string(const std::string& key) const;
   std::uint64_t unsigned64(const std::string& key) const;
@@ -64,7 +65,7 @@ class Args {
 
   std::string command_;
   Json object_;
-  std::set<std::string> repeated_keys_;
+  std::set<std::string> refused_keys_;
 };
 
 // Strict readers for a decoded JSON value, shared by the argument decoder and

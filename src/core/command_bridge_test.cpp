@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"named", R"({"path":"a","path":"b","flag":true})", "命令 named 的参数 path 无效"},
                     RefusedCase{"nested", R"({"request":[1]})", "命令 nested 的参数 request 无效"},
                     RefusedCase{"nested", R"({"request":{"id":"a","id":"b"}})", "命令 nested 的参数 request 无效"},
+                    RefusedCase{"named", R"({"path":"/d/a.pdf\u0000.txt","flag":true})", "命令 named 的参数 path 无效"},
+                    RefusedCase{"named", R"({"path":"\u0000","flag":true})", "命令 named 的参数 path 无效"},
+                    RefusedCase{"nested", R"({"request":{"output":"/d/thesis.docx\u0000/out.docx"}})",
+                                "命令 nested 的参数 request 无效"},
+                    RefusedCase{"nested", R"({"request":{"pages":["\u0000"]}})", "命令 nested 的参数 request 无效"},
                     RefusedCase{"nested", R"([1,2])", "命令 nested 的参数必须是一个 JSON 对象"},
                     RefusedCase{"nested", R"({"request":)", "命令 nested 的参数必须是一个 JSON 对象"}));
 
@@ -85,6 +90,12 @@ TEST_F(ArgumentDecoding, RepeatedKeysInsideOtherArgumentsDoNotTaintTheRest) {
   const Reply reply = call(bridge, "named", R"({"path":"a","flag":false,"other":{"k":1,"k":2}})");
   ASSERT_EQ(reply.kind, Reply::Kind::Value);
   EXPECT_EQ(reply.value["path"], "a");
+}
+
+TEST_F(ArgumentDecoding, ANulInsideOtherArgumentsDoesNotTaintTheRestAndOtherControlsPass) {
+  const Reply reply = call(bridge, "named", R"({"path":"a\u0001\u001f","flag":false,"other":"\u0000"})");
+  ASSERT_EQ(reply.kind, Reply::Kind::Value);
+  EXPECT_EQ(reply.value["path"], "a\x01\x1f");
 }
 
 TEST_F(ArgumentDecoding, EmptyBodyIsAnEmptyArgumentObject) {

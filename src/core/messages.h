@@ -37,5 +37,6 @@ inline constexpr const char* kUserDataFolderUnknown = "无法确定用户数据�
 // Printing.
 inline constexpr const char* kSheetImageUnreadable = "打印页面的图像无法读取。";
 inline constexpr const char* kPrintFailed = "打印失败。";
+inline constexpr const char* kPrintRequestInvalid = "打印请求无效。";
 
 }  // namespace vexa_pdf_reader::messages

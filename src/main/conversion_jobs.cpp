@@ -9,7 +9,6 @@
 #include "main/converter_records.h"
 #include "main/output_paths.h"
 #include "main/registry.h"
-#include "main/utf8.h"
 #include "platform/os_error.h"
 #include "platform/random_id.h"
 
@@ -32,37 +31,15 @@ void remove_partial_file(const ConversionJob& job) {
   fs::remove(*job.partial_path, ignored);
 }
 
-// Sends every record that is not final at once and stops at the first line
-// that is not UTF-8; lines that are not JSON are passed over.
-void relay_records(platform::ProcessOutput& output, RecordMemory& memory, Shell& shell) {
-  auto relay = [&](const std::string& line) {
-    if (!is_valid_utf8(line)) return false;
-    const Json record = Json::parse(line, nullptr, /*allow_exceptions=*/false);
-    if (!record.is_discarded() && memory.note(record)) shell.emit("conversion", record);
-    return true;
-  };
-  RecordLines lines;
-  char buffer[8192];
-  for (;;) {
-    const auto count = output.read(buffer, sizeof buffer);
-    if (!count) return;
-    if (*count == 0) break;
-    lines.append(std::string_view(buffer, *count));
-    while (auto line = lines.next()) {
-      if (!relay(*line)) return;
-    }
-  }
-  if (auto last = lines.rest()) relay(*last);
-}
-
 }  // namespace
 
 ConversionJobs::ConversionJobs(AppState& state, Shell& shell, ConverterLocation converter_location,
-                               OutputOpener open_output)
+                               OutputOpener open_output, UnfinishedPartial unfinished)
     : state_(state),
       shell_(shell),
       converter_location_(std::move(converter_location)),
-      open_output_(std::move(open_output)) {}
+      open_output_(std::move(open_output)),
+      unfinished_(std::move(unfinished)) {}
 
 ConversionJobs::~ConversionJobs() { end_for_exit(); }
 
@@ -79,14 +56,18 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
   const fs::path converter = *folder / "converter" / "vexa-converter";
   std::error_code ignored;
   if (!fs::exists(converter, ignored)) return Reply::fail(texts::kConverterMissing);
-  auto process = platform::ChildProcess::spawn(converter);
-  if (!process) return Reply::fail(texts::converter_not_started(process.error()));
 
   std::optional<std::string> stage_id;
   std::optional<fs::path> partial;
   if (request.kind != contract::kImages) {
     stage_id = platform::new_uuid_hex();
     partial = contract::partial_path_for(request.output, *stage_id);
+    unfinished_.note(*partial);
+  }
+  auto process = platform::ChildProcess::spawn(converter);
+  if (!process) {
+    unfinished_.forget();
+    return Reply::fail(texts::converter_not_started(process.error()));
   }
   // A registry path that is not UTF-8 cannot be written as JSON text; the
   // converter then fails to open it and reports that, instead of the host
@@ -96,6 +77,7 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
   platform::ProcessOutput output = process->take_output();
   if (auto written = process->write_input_and_close(line); !written) {
     process->kill_and_wait();
+    unfinished_.forget();
     return Reply::fail(written.error());
   }
 
@@ -108,6 +90,7 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
   } catch (const std::system_error& error) {
     std::lock_guard process_lock(job->process_lock);
     job->process.kill_and_wait();
+    unfinished_.forget();
     return Reply::fail(platform::os_error_text(error.code().value()));
   }
   state_.job = std::move(job);
@@ -117,7 +100,10 @@ Reply ConversionJobs::start_conversion(const ConvertRequest& request) {
 void ConversionJobs::monitor(std::shared_ptr<ConversionJob> job, std::string kind, std::string format,
                              platform::ProcessOutput output) {
   RecordMemory memory(std::move(kind), std::move(format));
-  relay_records(output, memory, shell_);
+  relay_records([&output](std::span<char> buffer) -> std::optional<std::size_t> {
+    auto count = output.read(buffer.data(), buffer.size());
+    return count ? std::optional(*count) : std::nullopt;
+  }, memory, [this](const Json& record) { shell_.emit("conversion", record); });
   output.close();
 
   // Waiting happens outside the process lock: a converter that closed its
@@ -129,6 +115,7 @@ void ConversionJobs::monitor(std::shared_ptr<ConversionJob> job, std::string kin
     job->process.wait();
   }
   remove_partial_file(*job);
+  if (job->partial_path) unfinished_.forget();
 
   const Json payload = memory.final_payload(job->cancelled.load());
   if (payload.is_object()) {
@@ -190,6 +177,7 @@ void ConversionJobs::end_for_exit() {
     std::lock_guard process(job->process_lock);
     job->process.kill_and_wait();
     remove_partial_file(*job);
+    if (job->partial_path) unfinished_.forget();
   }
   std::thread monitor = std::move(monitor_);
   conversion.unlock();

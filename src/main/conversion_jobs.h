@@ -17,6 +17,7 @@
 #include "core/command_bridge.h"
 #include "core/shell.h"
 #include "main/convert_request.h"
+#include "main/unfinished_partial.h"
 #include "platform/process.h"
 
 namespace vexa_pdf_reader {
@@ -45,7 +46,9 @@ using OutputOpener = std::function<std::expected<void, std::string>(const std::f
 // until the exit handler has called `end_for_exit` (destroying it does the same).
 class ConversionJobs {
  public:
-  ConversionJobs(AppState& state, Shell& shell, ConverterLocation converter_location, OutputOpener open_output);
+  // `unfinished` notes the running job's partial file on disk.
+  ConversionJobs(AppState& state, Shell& shell, ConverterLocation converter_location, OutputOpener open_output,
+                 UnfinishedPartial unfinished = UnfinishedPartial());
   ConversionJobs(const ConversionJobs&) = delete;
   ConversionJobs& operator=(const ConversionJobs&) = delete;
   ~ConversionJobs();
@@ -67,6 +70,7 @@ class ConversionJobs {
   Shell& shell_;
   ConverterLocation converter_location_;
   OutputOpener open_output_;
+  UnfinishedPartial unfinished_;
   std::thread monitor_;  // guarded by state_.job_lock
 };
 

@@ -223,6 +223,33 @@ echo '{"type":"done"}')sh");
   }
 }
 
+// A note on disk names the partial file for as long as the converter may be
+// writing it, so that a start after a killed host can remove it.
+TEST_F(ConversionJobsTest, TheRunningJobsPartialFileIsNotedUntilTheJobHasEnded) {
+  converter(R"sh(cat > /dev/null; wait_for release; echo '{"type":"done"}')sh");
+  const fs::path note = folder_ / "data" / "unfinished-conversion";
+  RecordingShell shell;
+  ConversionJobs jobs(state_, shell, [this] { return std::expected<fs::path, std::string>(folder_); },
+                      [](const fs::path&) -> std::expected<void, std::string> { return {}; }, UnfinishedPartial(note));
+  expect_ok(jobs.start_conversion(request("word")));
+  const std::string noted = read_file(note);
+  EXPECT_TRUE(std::regex_match(noted, std::regex(R"(.*/out/\.vexa-[0-9a-f]{32}\.partial)"))) << noted;
+  release();
+  ASSERT_TRUE(shell.wait_for_idle());
+  EXPECT_FALSE(fs::exists(note));
+
+  fs::remove(folder_ / "release");
+  expect_ok(jobs.start_conversion(request("compress")));
+  EXPECT_TRUE(fs::exists(note));
+  jobs.end_for_exit();
+  EXPECT_FALSE(fs::exists(note));
+
+  release();
+  expect_ok(jobs.start_conversion(request("images")));
+  ASSERT_TRUE(shell.wait_for_idle());
+  EXPECT_FALSE(fs::exists(note));
+}
+
 TEST_F(ConversionJobsTest, OfSeveralFinalRecordsOnlyTheLastArrivesAfterTheConverterHasEnded) {
   // The script closes its output before it ends, and marks the moment just
   // before its exit, so a final record sent early shows.
@@ -388,6 +415,9 @@ TEST_F(ConversionJobsTest, TheBridgeRefusesABadRequestBeforeAnyCheck) {
       {R"({"request":{"id":"doc-1","kind":"images"}})", "request.output"},
       {R"({"request":{"id":"doc-1","id":"doc-2","kind":"images","output":"/o"}})", "request"},
       {R"({"request":"doc-1"})", "request"},
+      // Cut at the NUL, the partial file's name would be the earlier file's.
+      {R"({"request":{"id":"doc-1","kind":"word","output":"/o/thesis.docx\u0000/out.docx"}})", "request"},
+      {R"({"request":{"id":"doc-1","kind":"images","output":"/o","pages":"1\u0000"}})", "request"},
   };
   for (const Case& c : cases) {
     const Reply reply = call(c.body);

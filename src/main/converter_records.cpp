@@ -6,6 +6,7 @@
 #include "core/command_bridge.h"
 #include "main/conversion_messages.h"
 #include "main/output_paths.h"
+#include "main/utf8.h"
 
 namespace vexa_pdf_reader {
 
@@ -87,6 +88,28 @@ Json RecordMemory::final_payload(bool cancelled) const {
   if (held_) return *held_;
   if (kind_ == contract::kCompress) return {{"type", "error"}, {"message", conversion_messages::kCompressionBroken}};
   return {{"type", "error"}, {"message", conversion_messages::kConverterStopped}};
+}
+
+void relay_records(const ReadSome& read, RecordMemory& memory,
+                   const std::function<void(const nlohmann::json& record)>& send) {
+  auto relay = [&](const std::string& line) {
+    if (!is_valid_utf8(line)) return false;
+    const nlohmann::json record = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (!record.is_discarded() && memory.note(record)) send(record);
+    return true;
+  };
+  RecordLines lines;
+  char buffer[8192];
+  for (;;) {
+    const auto count = read(std::span(buffer));
+    if (!count) return;
+    if (*count == 0) break;
+    lines.append(std::string_view(buffer, *count));
+    while (auto line = lines.next()) {
+      if (!relay(*line)) return;
+    }
+  }
+  if (auto last = lines.rest()) relay(*last);
 }
 
 }  // namespace vexa_pdf_reader

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,5 +53,13 @@ class RecordMemory {
   std::optional<nlohmann::json> held_;
   std::optional<ImageProgress> progress_;  // images only
 };
+
+// Reads the converter's output to its end through `read` (the count read
+// into the buffer, 0 at the end of the stream, none when the read failed),
+// and hands every record that is not final to `send` at once. Stops at the
+// first line that is not UTF-8; lines that are not JSON are passed over.
+using ReadSome = std::function<std::optional<std::size_t>(std::span<char> buffer)>;
+void relay_records(const ReadSome& read, RecordMemory& memory,
+                   const std::function<void(const nlohmann::json& record)>& send);
 
 }  // namespace vexa_pdf_reader

@@ -38,8 +38,9 @@ void add_host_commands(CommandBridge& bridge, AppState& state) {
   });
 
   bridge.add("pdf_defaults", [](const Args&, Respond respond) {
-    auto started = platform::make_default_pdf_app();
-    respond(started ? Reply::ok() : Reply::fail(started.error()));
+    platform::make_default_pdf_app([respond = std::move(respond)](std::expected<void, std::string> made) {
+      respond(made ? Reply::ok() : Reply::fail(made.error()));
+    });
   });
 }
 

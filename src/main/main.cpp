@@ -13,6 +13,7 @@
 #include "main/host_commands.h"
 #include "main/pdf_paths.h"
 #include "main/second_instance.h"
+#include "main/unfinished_partial.h"
 #include "platform/http.h"
 #include "platform/main_window.h"
 #include "platform/open_externally.h"
@@ -50,12 +51,20 @@ int run(int argc, char** argv) {
   AppState state;
   state.open_files = std::move(files);
 
+  // Only the one instance may clean up after a host that was killed: a
+  // second one running without the guard could be converting.
+  const auto data_folder = platform::user_data_folder();
+  const UnfinishedPartial unfinished(data_folder ? std::optional(*data_folder / "unfinished-conversion")
+                                                 : std::nullopt);
+  if (guard) unfinished.remove_left_behind();
+
   CommandBridge bridge;
-  auto window = platform::MainWindow::create(bridge, argc, argv);
+  auto window = platform::MainWindow::create(bridge);
   if (!window) return fail_to_start();
   // Declared after the state and the window they use, so that they end first.
   platform::WorkerPool pool;
-  ConversionJobs conversions(state, *window, platform::resource_folder, platform::open_with_default_handler);
+  ConversionJobs conversions(state, *window, platform::resource_folder, platform::open_with_default_handler,
+                             unfinished);
   add_host_commands(bridge, state);
   add_conversion_commands(bridge, conversions);
   update::add_update_commands(bridge, {.state = state, .shell = *window, .pool = pool});

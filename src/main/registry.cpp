@@ -13,7 +13,10 @@ namespace vexa_pdf_reader {
 
 std::expected<nlohmann::ordered_json, std::string> register_pdf(AppState& state, const std::string& path) {
   auto canonical = platform::canonical_path(path);
-  if (!canonical) return std::unexpected(std::string(messages::kFileInaccessible));
+  // A pipe or a socket is no file that can be read in ranges.
+  if (!canonical || !platform::is_file_or_folder(*canonical)) {
+    return std::unexpected(std::string(messages::kFileInaccessible));
+  }
   if (!has_pdf_extension(*canonical)) return std::unexpected(std::string(messages::kNotAPdf));
   auto size = platform::file_size(*canonical);
   if (!size) return std::unexpected(std::string(messages::kFileInfoUnreadable));

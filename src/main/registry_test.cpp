@@ -1,7 +1,15 @@
 #include "main/registry.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -106,6 +114,46 @@ TEST_F(Registry, AFolderNamedLikeAPdfRegistersButCannotBeRead) {
   fs::create_directory(folder / "x.pdf");
   const std::string id = register_ok(folder / "x.pdf");
   EXPECT_EQ(read_pdf_chunk(state, id, 0, 10).error(), "文件无法读取。");
+}
+
+// A name that is neither a file nor a folder (a pipe, a socket) would make
+// the window wait in open or read for a writer that may never come.
+TEST_F(Registry, OnlyFilesAndFoldersRegister) {
+  ASSERT_EQ(::mkfifo((folder / "pipe.pdf").c_str(), 0600), 0);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (folder / "socket.pdf").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink(folder / "pipe.pdf", folder / "link.pdf");
+  for (const char* name : {"pipe.pdf", "socket.pdf", "link.pdf"}) {
+    auto handle = register_pdf(state, (folder / name).string());
+    ASSERT_FALSE(handle.has_value()) << name;
+    EXPECT_EQ(handle.error(), "文件不存在或无法访问，请重新选择文件。") << name;
+  }
+  ::close(socket);
+  EXPECT_TRUE(state.documents.empty());
+}
+
+TEST_F(Registry, AFileReplacedByAPipeFailsToReadAtOnce) {
+  const fs::path file = write("a.pdf", "%PDF-1.7");
+  const std::string id = register_ok(file);
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  // The error text, or nothing after a read that succeeded.
+  auto read = std::async(std::launch::async, [&]() -> std::string {
+    auto bytes = read_pdf_chunk(state, id, 0, 10);
+    return bytes ? std::string() : bytes.error();
+  });
+  if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Let the stuck read go before failing, so the test can end.
+    const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    FAIL() << "the read waited for a writer";
+  }
+  EXPECT_EQ(read.get(), "文件无法读取。");
 }
 
 TEST_F(Registry, ClosingEndsOnlyThatRegistration) {

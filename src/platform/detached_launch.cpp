@@ -1,7 +1,8 @@
 #include "platform/detached_launch.h"
 
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -14,61 +15,83 @@ extern char** environ;
 namespace vexa_pdf_reader::platform {
 namespace {
 
-// Owns the spawn attributes and file actions so every exit path frees them.
-struct SpawnSetup {
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_t actions;
-  bool have_attributes = false;
-  bool have_actions = false;
-  int error = 0;
+// In the child the program's descriptor becomes 3 and the channel that
+// reports a failed start becomes 4; everything above is closed.
+constexpr int kProgramFd = 3;
+constexpr int kReportFd = 4;
+constexpr int kFirstFree = 5;
 
-  SpawnSetup() {
-    if ((error = posix_spawnattr_init(&attributes)) != 0) return;
-    have_attributes = true;
-    if ((error = posix_spawn_file_actions_init(&actions)) != 0) return;
-    have_actions = true;
-    // A session of its own keeps the program running when this one ends and
-    // its terminal or process group goes; closing inherited descriptors keeps
-    // the single-instance lock and sockets of this process from living on in it.
-    if ((error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID)) != 0) return;
-    error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  }
-  ~SpawnSetup() {
-    if (have_actions) posix_spawn_file_actions_destroy(&actions);
-    if (have_attributes) posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
-}  // namespace
-
-std::expected<void, std::string> launch_detached(const std::filesystem::path& program,
-                                                 const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  std::string program_text = program.string();
-  argv.push_back(program_text.data());
-  std::vector<std::string> copies(arguments);
-  for (auto& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  SpawnSetup setup;
-  if (setup.error != 0) return std::unexpected(os_error_text(setup.error));
-  pid_t child = 0;
-  int error = posix_spawn(&child, program_text.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-  if (error != 0) return std::unexpected(os_error_text(error));
-
+void reap_in_background(pid_t child) {
   // Nobody waits for the program, but an unreaped child would stay a zombie
   // for as long as this process runs.
   try {
     std::thread([child] {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
       }
     }).detach();
   } catch (const std::system_error&) {
     // The program runs; only its reaping is lost.
   }
+}
+
+// Between fork and exec only async-signal-safe calls: this process has other
+// threads, whose locks the child's copy may hold.
+[[noreturn]] void become_program(int program, int report, char* const argv[]) {
+  // A session of its own keeps the program running when this one ends and
+  // its terminal or process group goes.
+  setsid();
+  int error = 0;
+  if (dup2(program, kProgramFd) < 0 || dup2(report, kReportFd) < 0 || fcntl(kReportFd, F_SETFD, FD_CLOEXEC) < 0) {
+    error = errno;
+  } else {
+    // The single-instance lock and the sockets of this process must not live
+    // on in the program. Descriptor 3 stays open without close-on-exec: a
+    // script's interpreter reads the script through it.
+    close_range(kFirstFree, ~0U, 0);
+    fexecve(kProgramFd, argv, environ);
+    error = errno;
+  }
+  while (write(kReportFd, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  _exit(127);
+}
+
+}  // namespace
+
+std::expected<void, std::string> launch_detached(const FileDescriptor& program, const std::string& name,
+                                                 const std::vector<std::string>& arguments) {
+  std::vector<std::string> texts{name};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  // Both above the numbers they take in the child, so that neither dup2 there
+  // overwrites the other's source.
+  FileDescriptor held(fcntl(program.get(), F_DUPFD_CLOEXEC, kFirstFree));
+  if (!held.is_open()) return std::unexpected(last_os_error_text());
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(last_os_error_text());
+  FileDescriptor report_read(ends[0]);
+  FileDescriptor report_write_low(ends[1]);
+  FileDescriptor report_write(fcntl(report_write_low.get(), F_DUPFD_CLOEXEC, kFirstFree));
+  report_write_low.close();
+  if (!report_write.is_open()) return std::unexpected(last_os_error_text());
+
+  const pid_t child = fork();
+  if (child < 0) return std::unexpected(last_os_error_text());
+  if (child == 0) become_program(held.get(), report_write.get(), argv.data());
+
+  report_write.close();
+  int error = 0;
+  const ssize_t count = report_read.read_some(&error, sizeof error);
+  if (count == static_cast<ssize_t>(sizeof error)) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return std::unexpected(os_error_text(error));
+  }
+  // The channel closed unwritten: the program has replaced the child.
+  reap_in_background(child);
   return {};
 }
 

@@ -3,17 +3,21 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/file_descriptor.h"
+
 namespace vexa_pdf_reader::platform {
 
-// Starts the program file with `arguments` (no shell, the environment of this
-// process, in a session of its own, none of this process's descriptors beyond
-// the standard three) and does not wait for it; a background thread reaps it
-// when it ends. The error is the operating-system text.
-std::expected<void, std::string> launch_detached(const std::filesystem::path& program,
+// Starts the program file open at `program` (no shell, the environment of
+// this process, in a session of its own, none of this process's descriptors
+// beyond the standard three) and does not wait for it; a background thread
+// reaps it when it ends. The file that runs is the one open at `program`,
+// whatever its path names by then: what was checked through the descriptor
+// is what starts. `name` is the program's own first argument. The error is
+// the operating-system text.
+std::expected<void, std::string> launch_detached(const FileDescriptor& program, const std::string& name,
                                                  const std::vector<std::string>& arguments);
 
 }  // namespace vexa_pdf_reader::platform

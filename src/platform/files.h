@@ -12,13 +12,18 @@ namespace vexa_pdf_reader::platform {
 // The absolute path with every link resolved, as the file system reports it.
 std::expected<std::string, std::string> canonical_path(const std::string& path);
 std::expected<std::uint64_t, std::string> file_size(const std::string& path);
+// True for a regular file or a folder (links followed); false for a pipe, a
+// socket or a device, whose reads may wait for ever, and for what cannot be
+// looked at.
+bool is_file_or_folder(const std::string& path);
 
 enum class ReadFailure { Open, Other };
 struct ReadError {
   ReadFailure kind;
   std::string text;
 };
-// Opens, positions, reads once up to `length` bytes, closes.
+// Opens, positions, reads once up to `length` bytes, closes. Only a regular
+// file is read: anything else fails as an open failure without waiting.
 std::expected<std::vector<std::uint8_t>, ReadError> read_range(const std::string& path, std::uint64_t offset,
                                                                std::size_t length);
 

@@ -157,7 +157,10 @@ std::expected<std::size_t, std::string> ReleaseResponse::read(std::span<std::uin
     transfer.read_offset += count;
     return count;
   }
-  if (transfer.result == CURLE_OK || transfer.result == CURLE_PARTIAL_FILE) return 0;
+  // A body cut short of its announced length reads as its end: the caller
+  // compares the count with the length. Without a length (chunked) nothing
+  // else would tell the cut, so then it is the transfer's failure.
+  if (transfer.result == CURLE_OK || (transfer.result == CURLE_PARTIAL_FILE && content_length())) return 0;
   return std::unexpected(std::string(curl_easy_strerror(transfer.result)));
 }
 

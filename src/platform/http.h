@@ -41,9 +41,10 @@ class ReleaseResponse {
   std::optional<std::uint64_t> content_length() const;
 
   // Up to `buffer.size()` bytes of the body; 0 once the body has ended. A
-  // connection that closes cleanly before the announced length also reads as
-  // the end, so the caller's length check is what reports it. Any other
-  // transfer failure is the error (libcurl's description, for logs only).
+  // connection that closes before the announced length also reads as the
+  // end, so the caller's length check is what reports it; a body without a
+  // length (chunked) that is cut short is a failure. Any other transfer
+  // failure is the error (libcurl's description, for logs only).
   std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer);
 
  private:

@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include "core/identity.h"
+#include "core/messages.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_drops.h"
 #include "platform/main_loop.h"
@@ -56,6 +58,8 @@ struct MainWindow::Impl {
   int exit_code = 0;
   bool automation = false;
   std::unique_ptr<SheetPrinter> printer;
+  // The images of the print being handed over, in print order.
+  std::vector<std::string> sheet_images;
 
   explicit Impl(const CommandBridge& commands) : commands(commands) { add_window_operations(); }
 
@@ -86,14 +90,25 @@ struct MainWindow::Impl {
       run_save_dialog(GTK_WINDOW(window), options,
                       [respond](nlohmann::ordered_json result) { respond(Reply::ok(std::move(result))); });
     });
+    // One sheet's PNG image, kept until the print that names it.
+    window_operations.add_body_handler("print_sheet", [this](std::string body, Respond respond) {
+      sheet_images.push_back(std::move(body));
+      respond(Reply::ok());
+    });
     // Answered once the print dialog has closed and the sheets are printed.
     window_operations.add_body_handler("print", [this](std::string body, Respond respond) {
-      auto sheets = parse_print_request(body);
-      if (!sheets) return respond(Reply::fail("invalid print request"));
-      printer->print(GTK_WINDOW(window), std::move(body), std::move(*sheets),
-                     [respond](std::optional<std::string> failure) {
-                       respond(failure ? Reply::fail(std::move(*failure)) : Reply::ok());
-                     });
+      auto sheets = parse_print_request(body, std::exchange(sheet_images, {}));
+      if (!sheets) return respond(Reply::fail(messages::kPrintRequestInvalid));
+      printer->print(GTK_WINDOW(window), std::move(*sheets), [respond](std::optional<std::string> failure) {
+        respond(failure ? Reply::fail(std::move(*failure)) : Reply::ok());
+      });
+    });
+    // The page's Cancel after its sheets were handed over: the sheets not yet
+    // printed are dropped, and the print's own answer follows.
+    add_window_operation("cancel_print", [this](const nlohmann::json&, Respond respond) {
+      sheet_images.clear();
+      printer->cancel();
+      respond(Reply::ok());
     });
   }
 
@@ -225,8 +240,10 @@ MainWindow::~MainWindow() {
   if (impl_->context) g_object_unref(impl_->context);
 }
 
-std::unique_ptr<MainWindow> MainWindow::create(const CommandBridge& commands, int& argc, char**& argv) {
-  if (!gtk_init_check(&argc, &argv)) return nullptr;
+std::unique_ptr<MainWindow> MainWindow::create(const CommandBridge& commands) {
+  // Given the arguments, GTK would take --display, --gtk-module and the like
+  // for itself, and an argument could load a module.
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   g_set_prgname(identity::kPackageName);
   g_set_application_name(identity::kProductName);
   return std::unique_ptr<MainWindow>(new MainWindow(std::make_unique<Impl>(commands)));

@@ -22,8 +22,10 @@ struct WindowSettings {
 class MainWindow : public Shell {
  public:
   // Initialises the window system; none when there is no display to use.
-  // `commands` must outlive the window.
-  static std::unique_ptr<MainWindow> create(const CommandBridge& commands, int& argc, char**& argv);
+  // The window system never sees the command line: the program has no
+  // options, and every argument is a file to open. `commands` must outlive
+  // the window.
+  static std::unique_ptr<MainWindow> create(const CommandBridge& commands);
   ~MainWindow() override;
 
   // Creates the window and its view and starts loading the page.

@@ -7,38 +7,38 @@
 namespace vexa_pdf_reader::platform {
 namespace {
 
-TEST(PrintRequest, FindsEverySheetsImage) {
-  const std::string body =
-      R"({"sheets":[{"page":1,"width":841.89,"height":595.28,"bytes":3},{"page":2,"width":595,"height":842,"bytes":2}]})"
-      "\nabcde";
-  const auto sheets = parse_print_request(body);
+TEST(PrintRequest, GivesEverySheetItsImageInOrder) {
+  const auto sheets = parse_print_request(
+      R"({"sheets":[{"page":1,"width":841.89,"height":595.28},{"page":2,"width":595,"height":842}]})", {"abc", "de"});
   ASSERT_TRUE(sheets);
   ASSERT_EQ(sheets->size(), 2u);
   EXPECT_DOUBLE_EQ((*sheets)[0].width, 841.89);
   EXPECT_DOUBLE_EQ((*sheets)[0].height, 595.28);
-  EXPECT_EQ(body.substr((*sheets)[0].offset, (*sheets)[0].length), "abc");
+  EXPECT_EQ((*sheets)[0].png, "abc");
   EXPECT_DOUBLE_EQ((*sheets)[1].width, 595);
-  EXPECT_EQ(body.substr((*sheets)[1].offset, (*sheets)[1].length), "de");
+  EXPECT_EQ((*sheets)[1].png, "de");
 }
 
 TEST(PrintRequest, RefusesWhatIsNotOne) {
-  const char* const refused[] = {
-      "",
-      R"({"sheets":[{"width":1,"height":1,"bytes":1}]}x)",
-      "{\"sheets\":[]}\n",
-      "[{\"width\":1,\"height\":1,\"bytes\":1}]\nx",
-      "{\"sheets\":[{\"width\":0,\"height\":1,\"bytes\":1}]}\nx",
-      "{\"sheets\":[{\"width\":1,\"height\":-2,\"bytes\":1}]}\nx",
-      "{\"sheets\":[{\"width\":\"1\",\"height\":1,\"bytes\":1}]}\nx",
-      "{\"sheets\":[{\"width\":1,\"height\":1,\"bytes\":0}]}\n",
-      "{\"sheets\":[{\"width\":1,\"height\":1,\"bytes\":-1}]}\nx",
-      "{\"sheets\":[{\"width\":1,\"height\":1,\"bytes\":1.5}]}\nxx",
-      "{\"sheets\":[{\"width\":1,\"height\":1,\"bytes\":2}]}\nx",
-      "{\"sheets\":[{\"width\":1,\"height\":1,\"bytes\":1}]}\nxy",
-      "{\"sheets\":[{\"width\":1,\"height\":1,\"bytes\":18446744073709551615}]}\nx",
-      "{\"sheets\":[1]}\nx",
+  struct Case {
+    const char* head;
+    std::vector<std::string> images;
   };
-  for (const char* body : refused) EXPECT_FALSE(parse_print_request(body)) << body;
+  const Case refused[] = {
+      {"", {"x"}},
+      {R"({"sheets":[{"width":1,"height":1}]}x)", {"x"}},
+      {R"({"sheets":[]})", {}},
+      {R"([{"width":1,"height":1}])", {"x"}},
+      {R"({"sheets":[{"width":0,"height":1}]})", {"x"}},
+      {R"({"sheets":[{"width":1,"height":-2}]})", {"x"}},
+      {R"({"sheets":[{"width":"1","height":1}]})", {"x"}},
+      {R"({"sheets":[{"width":1,"height":1}]})", {""}},
+      {R"({"sheets":[{"width":1,"height":1}]})", {}},
+      {R"({"sheets":[{"width":1,"height":1}]})", {"x", "y"}},
+      {R"({"sheets":[{"width":1,"height":1},{"width":1,"height":1}]})", {"x"}},
+      {R"({"sheets":[1]})", {"x"}},
+  };
+  for (const Case& c : refused) EXPECT_FALSE(parse_print_request(c.head, c.images)) << c.head;
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 // This glibc's header declares these without C linkage.
@@ -43,21 +44,42 @@ std::expected<Pipe, std::string> make_pipe() {
   return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
-// The owners of posix_spawn's two attribute records, destroyed on every path.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
+// Sends errno back to the host through `report` and ends the child.
+[[noreturn]] void fail_start(int report) {
+  const int error = errno;
+  while (write(report, &error, sizeof error) < 0 && errno == EINTR) {
   }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+  _exit(127);
+}
+
+// Between fork and exec only async-signal-safe calls: the host has other
+// threads, whose locks the child's copy may hold.
+[[noreturn]] void become_child(const char* program, char* const argv[], pid_t host, int input, int output, int none,
+                               int report) {
+  // Killed with the host, however the host ends: a converter left running
+  // would go on writing its output for nobody. The signal follows the thread
+  // that forked, which for a converter is the window's, living as long as the
+  // host; a host that is gone already is seen in the parent's pid.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail_start(report);
+  if (getppid() != host) _exit(127);
+  // The child starts with no blocked signals and SIGPIPE at its default,
+  // whatever the host's threads have arranged for themselves.
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  if (sigprocmask(SIG_SETMASK, &no_signals, nullptr) != 0 || sigaction(SIGPIPE, &default_action, nullptr) != 0 ||
+      dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(none, STDERR_FILENO) < 0) {
+    fail_start(report);
   }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
+  // Descriptors the host inherited without close-on-exec (a lock file, a
+  // socket) must not stay alive in the child; the report channel closes
+  // itself at exec.
+  if (report > STDERR_FILENO + 1) close_range(STDERR_FILENO + 1, static_cast<unsigned>(report) - 1, 0);
+  close_range(static_cast<unsigned>(report) + 1, ~0U, 0);
+  execve(program, argv, environ);
+  fail_start(report);
+}
 
 }  // namespace
 
@@ -81,30 +103,27 @@ std::expected<ChildProcess, std::string> ChildProcess::spawn(const std::filesyst
   auto output = make_pipe();
   if (!output) return std::unexpected(output.error());
 
-  SpawnSetup setup;
-  int error = posix_spawn_file_actions_adddup2(&setup.actions, input->read_end.get(), STDIN_FILENO);
-  if (error == 0) error = posix_spawn_file_actions_adddup2(&setup.actions, output->write_end.get(), STDOUT_FILENO);
-  if (error == 0) error = posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  // Descriptors the host inherited without close-on-exec (a lock file, a
-  // socket) must not stay alive in the child.
-  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
-  // The child starts with no blocked signals and SIGPIPE at its default,
-  // whatever the host's threads have arranged for themselves.
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  if (error == 0) error = posix_spawnattr_setsigmask(&setup.attributes, &none);
-  if (error == 0) error = posix_spawnattr_setsigdefault(&setup.attributes, &pipe_signal);
-  if (error == 0) error = posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  if (error != 0) return std::unexpected(os_error_text(error));
+  FileDescriptor none(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!none.is_open()) return std::unexpected(last_os_error_text());
+  auto report = make_pipe();
+  if (!report) return std::unexpected(report.error());
 
   const std::string path = program.string();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid = -1;
-  error = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, environ);
-  if (error != 0) return std::unexpected(os_error_text(error));
+  const pid_t host = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::unexpected(last_os_error_text());
+  if (pid == 0) {
+    become_child(path.c_str(), argv, host, input->read_end.get(), output->write_end.get(), none.get(),
+                 report->write_end.get());
+  }
+  report->write_end.close();
+  int error = 0;
+  if (report->read_end.read_some(&error, sizeof error) == static_cast<ssize_t>(sizeof error)) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return std::unexpected(os_error_text(error));
+  }
 
   // The child is not reaped yet, so its pid still names it here.
   const int pidfd = ::pidfd_open(pid, 0);

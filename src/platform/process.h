@@ -3,7 +3,8 @@
 // a pidfd of the child and the input pipe; the output pipe is handed to whoever
 // reads it. Every descriptor and the pid are released by their owner's
 // destructor, and a child that was never waited for is killed and reaped there,
-// so no child outlives its object as a zombie or an orphan.
+// so no child outlives its object as a zombie or an orphan. A child also ends
+// with the host when the host itself is killed.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,50 @@ TEST_F(ProcessTest, TheDestructorKillsAndReapsAChildStillRunning) {
   }
   EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+// A host that is killed has no exit handler to end its converter; the child
+// must go with it and not run on for nobody.
+TEST_F(ProcessTest, TheChildEndsWhenItsHostIsKilled) {
+  // Orphans come to this process, so the test can wait for the child itself.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const fs::path sleeper = script("echo $$; exec sleep 60 </dev/null >/dev/null");
+  const pid_t host = ::fork();
+  ASSERT_GE(host, 0);
+  if (host == 0) {
+    auto child = ChildProcess::spawn(sleeper);
+    pid_t pid = -1;
+    if (child) {
+      ProcessOutput output = child->take_output();
+      char line[32] = {};
+      if (output.read(line, sizeof line - 1)) pid = std::atoi(line);
+    }
+    if (::write(ends[1], &pid, sizeof pid) != sizeof pid) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ends[1]);
+  pid_t child = -1;
+  ASSERT_EQ(::read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  ::close(ends[0]);
+  ASSERT_GT(child, 0);
+  ::kill(host, SIGKILL);
+  ASSERT_EQ(::waitpid(host, nullptr, 0), host);
+
+  int status = 0;
+  pid_t ended = 0;
+  for (int tries = 0; tries < 200 && ended == 0; ++tries) {
+    ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_EQ(ended, child) << "the child ran on after its host was killed";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ namespace vexa_pdf_reader::platform {
 // One print, from the request to the end of its print operation.
 struct SheetPrinter::Job {
   SheetPrinter* printer;
-  std::string request;
   std::vector<PrintSheet> sheets;
   Done done;
   GtkPrintOperation* operation = gtk_print_operation_new();
@@ -22,15 +21,13 @@ struct SheetPrinter::Job {
 
   ~Job() { g_object_unref(operation); }
 
-  std::string_view png(int sheet) const {
-    const PrintSheet& own = sheets.at(static_cast<std::size_t>(sheet));
-    return std::string_view(request).substr(own.offset, own.length);
-  }
+  std::string_view png(int sheet) const { return sheets.at(static_cast<std::size_t>(sheet)).png; }
 
   // Ends once, whether from "done" or from a run that stops without it.
   void end(GtkPrintOperationResult result, std::optional<std::string> reason) {
     if (ended) return;
     ended = true;
+    if (printer->running_ == this) printer->running_ = nullptr;
     GtkPrintSettings* chosen = gtk_print_operation_get_print_settings(operation);
     if (result == GTK_PRINT_OPERATION_RESULT_APPLY && chosen) {
       if (printer->settings_) g_object_unref(printer->settings_);
@@ -120,12 +117,17 @@ std::optional<std::string> failure_of(GtkPrintOperation* operation, GtkPrintOper
 
 SheetPrinter::SheetPrinter(std::optional<std::string> export_path) : export_path_(std::move(export_path)) {}
 
+void SheetPrinter::cancel() {
+  if (running_) gtk_print_operation_cancel(running_->operation);
+}
+
 SheetPrinter::~SheetPrinter() {
   if (settings_) g_object_unref(settings_);
 }
 
-void SheetPrinter::print(GtkWindow* parent, std::string request, std::vector<PrintSheet> sheets, Done done) {
-  auto* job = new Job{this, std::move(request), std::move(sheets), std::move(done)};
+void SheetPrinter::print(GtkWindow* parent, std::vector<PrintSheet> sheets, Done done) {
+  auto* job = new Job{this, std::move(sheets), std::move(done)};
+  running_ = job;
   GtkPrintOperation* operation = job->operation;
   if (settings_) gtk_print_operation_set_print_settings(operation, settings_);
   gtk_print_operation_set_n_pages(operation, static_cast<gint>(job->sheets.size()));

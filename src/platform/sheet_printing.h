@@ -25,12 +25,13 @@ class SheetPrinter {
   SheetPrinter(const SheetPrinter&) = delete;
   SheetPrinter& operator=(const SheetPrinter&) = delete;
 
-  // Shows the system's print dialog for the sheets, whose images lie in
-  // `request`. `done` runs once the dialog has closed and the sheets are
-  // printed: with nothing after a print or a cancel, else with the failure's
-  // text.
+  // Shows the system's print dialog for the sheets. `done` runs once the
+  // dialog has closed and the sheets are printed: with nothing after a print
+  // or a cancel, else with the failure's text.
   using Done = std::function<void(std::optional<std::string> failure)>;
-  void print(GtkWindow* parent, std::string request, std::vector<PrintSheet> sheets, Done done);
+  void print(GtkWindow* parent, std::vector<PrintSheet> sheets, Done done);
+  // Stops the running print, if any: its `done` then runs as for a cancel.
+  void cancel();
 
   struct Job;
 
@@ -39,6 +40,8 @@ class SheetPrinter {
   std::optional<std::string> export_path_;
   // The user's printer and choices, kept from one print to the next.
   GtkPrintSettings* settings_ = nullptr;
+  // The print that has not ended yet.
+  Job* running_ = nullptr;
 };
 
 }  // namespace vexa_pdf_reader::platform

@@ -99,24 +99,24 @@ std::expected<void, std::string> copy_installer(InstallerSource& source, const s
 
 std::expected<void, std::string> launch_installer(const std::filesystem::path& installer,
                                                   std::string_view expected_sha256, bool update_arguments) {
-  {
-    platform::FileDescriptor saved(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!saved.is_open()) return failure(messages::kInstallerUnopenable);
-    Sha256 digest;
-    std::array<std::uint8_t, kRecheckPiece> piece{};
-    for (;;) {
-      ssize_t count = saved.read_some(piece.data(), piece.size());
-      if (count < 0) return failure(messages::kInstallerReadFailed);
-      if (count == 0) break;
-      digest.add(std::span(piece.data(), static_cast<std::size_t>(count)));
-    }
-    if (!digest_matches(digest.finish_hex(), expected_sha256)) return failure(messages::kInstallerCheckFailed);
-    // Saved owner-only and not executable; only a checked file may run.
-    if (::fchmod(saved.get(), 0700) != 0) return failure(messages::kInstallerNotStarted);
+  // The descriptor that is hashed is the one the program starts from: the
+  // path is never opened again, so nothing put in its place meanwhile runs.
+  platform::FileDescriptor saved(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!saved.is_open()) return failure(messages::kInstallerUnopenable);
+  Sha256 digest;
+  std::array<std::uint8_t, kRecheckPiece> piece{};
+  for (;;) {
+    ssize_t count = saved.read_some(piece.data(), piece.size());
+    if (count < 0) return failure(messages::kInstallerReadFailed);
+    if (count == 0) break;
+    digest.add(std::span(piece.data(), static_cast<std::size_t>(count)));
   }
+  if (!digest_matches(digest.finish_hex(), expected_sha256)) return failure(messages::kInstallerCheckFailed);
+  // Saved owner-only and not executable; only a checked file may run.
+  if (::fchmod(saved.get(), 0700) != 0) return failure(messages::kInstallerNotStarted);
   std::vector<std::string> arguments;
   if (update_arguments) arguments = {"/P", "/UPDATE", "/NS", "/R"};
-  if (!platform::launch_detached(installer, arguments)) return failure(messages::kInstallerNotStarted);
+  if (!platform::launch_detached(saved, installer.string(), arguments)) return failure(messages::kInstallerNotStarted);
   return {};
 }
 

@@ -16,11 +16,11 @@ using Json = nlohmann::json;
 
 // One JSON text and nothing else: white space around it is fine, a byte-order
 // mark is not (the library would skip one), and a key repeated in any object
-// refuses the whole text.
+// or a string holding U+0000 refuses the whole text.
 std::optional<Json> parse_strict(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   vexa::common::StrictJson parsed = vexa::common::parse_strict_json(text);
-  if (!parsed.value || !parsed.repeated.empty()) return std::nullopt;
+  if (!parsed.value || !parsed.repeated.empty() || !parsed.nul_under.empty()) return std::nullopt;
   return std::move(*parsed.value);
 }
 

@@ -96,6 +96,10 @@ TEST(VerifyManifest, Cases) {
       {"other extension", signed_package(package_json("1.2.0", "setup.msi", kDigest)), key,
        messages::kInstallerNameInvalid},
       {"upper-case extension", signed_package(package_json("1.2.0", "SETUP.EXE", kDigest)), key, nullptr},
+      // Opened by name, it would be cut at the NUL and name another file.
+      {"NUL in the file name",
+       signed_package(R"({"version":"1.2.0","filename":"x\u0000.exe","sha256":")" + kDigest + "\"}"), key,
+       messages::kManifestMalformed},
       {"name checked before digest", signed_package(package_json("1.2.0", "setup.msi", "short")), key,
        messages::kInstallerNameInvalid},
       {"digest of 63 digits", signed_package(package_json("1.2.0", "a.exe", kDigest.substr(1))), key,

@@ -91,6 +91,10 @@ std::expected<std::optional<Package>, std::string> fetch_latest(const UpdateSett
       auto count = response->read(room);
       return count ? static_cast<long>(*count) : -1;
     });
+    // A manifest cut short of its announced length is a failed read, not a
+    // malformed manifest.
+    const auto length = response->content_length();
+    if (bytes && length && *length != bytes->size()) return failure(messages::kManifestUnreadable);
   }
   if (!bytes) return std::unexpected(bytes.error());
   auto package = verify_manifest(*bytes, settings.public_key_hex);

@@ -109,6 +109,13 @@ TEST_F(OnlineUpdate, FeedAnswersThatAreNotAManifest) {
       {"65536 bytes", {.body = padded(65536)}, "(ok)"},
       {"65537 bytes", {.body = padded(65537)}, messages::kManifestTooLarge},
       {"65537 bytes without a length", {.body = padded(65537), .announce_length = false}, messages::kManifestTooLarge},
+      {"65537 bytes announced as 70000", {.body = padded(65537), .announced_length = 70000, .sent_bytes = 65537},
+       messages::kManifestTooLarge},
+      {"cut short of its length", {.body = signed_body, .sent_bytes = signed_body.size() - 20},
+       messages::kManifestUnreadable},
+      {"chunked", {.body = signed_body, .piece = 100, .chunked = true}, "(ok)"},
+      {"chunked and cut short", {.body = signed_body, .sent_bytes = signed_body.size() - 20, .piece = 100, .chunked = true},
+       messages::kManifestUnreadable},
       {"unsigned", {.body = testing::envelope("{}", std::string(128, '0'))}, messages::kSignatureMismatch},
       {"pre-release online", {.body = beta}, messages::kOfficialRuleBroken},
       {"redirect to plain HTTP",
@@ -224,6 +231,9 @@ TEST_F(OnlineUpdate, FailedDownloadsLeaveNoCacheAndANewAttemptStartsClean) {
   };
   const Case cases[] = {
       {"early end", {.body = installer, .sent_bytes = installer.size() - 1000}, messages::kInstallerCheckFailed},
+      {"early end without a length",
+       {.body = installer, .sent_bytes = installer.size() - 1000, .piece = 16384, .chunked = true},
+       messages::kTransferBroken},
       {"tampered installer", {.body = tampered}, messages::kInstallerCheckFailed},
       {"installer missing", {.status = 404, .body = "x"}, "正式发布渠道暂未提供所需的更新文件。"},
       {"installer server error", {.status = 500, .body = "x"}, "更新服务器返回 HTTP 500"},

@@ -10,6 +10,8 @@ namespace vexa_pdf_reader::update {
 namespace {
 
 std::vector<std::uint8_t> bytes_of(const std::string& hex) {
+  // An empty vector has no buffer to hand libsodium, which wants one.
+  if (hex.empty()) return {};
   std::vector<std::uint8_t> bytes(hex.size() / 2);
   std::size_t length = 0;
   sodium_hex2bin(bytes.data(), bytes.size(), hex.data(), hex.size(), nullptr, &length, nullptr);

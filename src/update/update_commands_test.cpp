@@ -81,6 +81,18 @@ TEST_F(UpdateCommands, LocalUpdateArgumentsAreDecodedBeforeAnyWork) {
   EXPECT_EQ(answer.thread, std::this_thread::get_id());
 }
 
+TEST_F(UpdateCommands, ALocalUpdatePathWithANulIsRefusedBeforeAnyWork) {
+  fs::path manifest = folders.base() / "VexaPDF.update.json";
+  testing::write_file(manifest, testing::signed_manifest(testing::package_json("1.3.0", "setup.exe",
+                                                                               testing::sha256_hex("x"))));
+  auto answer = call("local_update", nlohmann::json{{"path", manifest.string() + std::string(1, '\0') + "/x"},
+                                                    {"install", false}}
+                                         .dump());
+  EXPECT_EQ(answer.reply.kind, Reply::Kind::Error);
+  EXPECT_EQ(answer.reply.error, "命令 local_update 的参数 path 无效");
+  EXPECT_EQ(answer.thread, std::this_thread::get_id());
+}
+
 TEST_F(UpdateCommands, OnlineCommandsAnswerTheirErrorTexts) {
   auto checked = call("check_online_update", "{}");
   EXPECT_EQ(checked.reply.kind, Reply::Kind::Error);

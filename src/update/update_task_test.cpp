@@ -49,16 +49,20 @@ TEST(UpdateTask, WorkThatThrowsIsAnsweredAsUnfinished) {
 
 TEST(UpdateTask, WorkDroppedUnrunAtShutdownIsAnsweredAsUnfinished) {
   Delivery running, queued;
-  std::promise<void> release;
+  std::promise<void> started, release;
   auto pool = std::make_unique<platform::WorkerPool>(1);
   run_update_task(
       *pool,
-      [gate = release.get_future().share()] {
+      [&started, gate = release.get_future().share()] {
+        started.set_value();
         gate.wait();
         return TaskOutcome(nullptr);
       },
       running.callback());
   run_update_task(*pool, [] { return TaskOutcome(1); }, queued.callback());
+  // A shutdown that came before the worker took the first task would drop
+  // both unrun.
+  started.get_future().wait();
 
   auto shutdown = std::async(std::launch::async, [&] { pool.reset(); });
   auto dropped = queued.promise.get_future();

@@ -4,63 +4,20 @@
 // code path, the bridge, the host's job manager, the converter and the
 // "conversion" records that the panel shows are all the program's own.
 import assert from 'node:assert/strict'
-import { copyFileSync, existsSync, readdirSync, readFileSync, symlinkSync } from 'node:fs'
-import { basename, join } from 'node:path'
+import { existsSync, readdirSync, readFileSync, symlinkSync } from 'node:fs'
+import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { after, describe, it } from 'node:test'
 import { By } from 'selenium-webdriver'
 import {
-  answerDialogsFromTest, buildDir, closeWindowTool, corpusDir, dialogCalls, hostCall, launchWithDriver, makeUser,
-  processesOf, queueDialogAnswer, readerBinary, recordingOpener, runTool, stopDisplay, waitFor,
+  closeWindowTool, corpusDir, dialogCalls, hostCall, makeUser, processesOf, queueDialogAnswer, readerBinary,
+  recordingOpener, runTool, stopDisplay, waitFor,
 } from './rig.mjs'
+import {
+  bodyText, chooseMode, click, converterBinary, copyToUser, open, progressMessage, textOf, toast,
+} from './panel.mjs'
 
 after(stopDisplay)
-
-const converterBinary = join(buildDir, 'converter', 'vexa-converter')
-const bodyText = (driver) => driver.executeScript('return document.body.innerText')
-const textOf = (driver, selector) =>
-  driver.executeScript('return document.querySelector(arguments[0])?.textContent.trim() ?? null', selector)
-const toast = (driver) => textOf(driver, '[role="alert"] .toast-text')
-const progressMessage = (driver) => textOf(driver, '.progress-message')
-const xpathText = (label) => (label.includes("'") ? `"${label}"` : `'${label}'`)
-
-async function click(driver, label) {
-  const button = await waitFor(async () => {
-    const found = await driver.findElements(By.xpath(`//button[normalize-space()=${xpathText(label)}]`))
-    return found.length > 0 && (await found[0].isEnabled()) ? found[0] : null
-  }, { what: `the button ${label}` })
-  await button.click()
-}
-
-async function chooseMode(driver, label) {
-  await click(driver, label)
-  await waitFor(async () => (await textOf(driver, '.conversion-panel h1')) === label, { what: `the mode ${label}` })
-}
-
-function copyToUser(user, corpusName, name = corpusName) {
-  const path = join(user.files, name)
-  copyFileSync(join(corpusDir, corpusName), path)
-  return path
-}
-
-// A launch with the given files open, the dialogs answered by the test. The
-// program ends before the user's folders go.
-async function open(t, user, paths) {
-  const reader = await launchWithDriver(user, paths).catch((error) => {
-    user.remove()
-    throw error
-  })
-  t.after(async () => {
-    await reader.quit()
-    user.remove()
-  })
-  const { driver } = reader
-  const last = basename(paths.at(-1))
-  await waitFor(async () => (await textOf(driver, '[role="tab"][aria-selected="true"]')) === last, { what: last })
-  await waitFor(async () => (await driver.findElements(By.css('.loading-overlay'))).length === 0, { what: 'loading' })
-  await answerDialogsFromTest(driver)
-  return driver
-}
 
 // What the desktop's handler was given: GIO hands a local file over as a
 // path or as a file URI, depending on the handler's declaration.

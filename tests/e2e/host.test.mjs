@@ -21,7 +21,9 @@ describe('the reader window', () => {
     t.after(user.remove)
     const first = join(user.files, 'first.pdf')
     copyFileSync(join(corpusDir, 'mixed-sizes-01.pdf'), first)
-    const reader = await launchWithDriver(user, ['first.pdf', 'notes.txt'].map((name) => join(user.files, name)))
+    // The program has no options: "--display" is no PDF name and is passed
+    // over, where GTK would have taken the file for a display and not started.
+    const reader = await launchWithDriver(user, ['--display', ...['first.pdf', 'notes.txt'].map((name) => join(user.files, name))])
     t.after(() => reader.quit())
     const { driver } = reader
 

@@ -10,7 +10,7 @@ import { Key } from 'selenium-webdriver'
 import { makeOutlinedPdf } from '../../ui/viewer/panel/test-support/outlinedPdf.js'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 import { resizeWindow, stopDisplay, waitFor } from './rig.mjs'
-import { corpusCopy, testUser, waitShown } from './window.mjs'
+import { corpusCopy, present, testUser, textOf, waitShown, waitText } from './window.mjs'
 
 after(stopDisplay)
 
@@ -25,14 +25,7 @@ async function startWith(t, name, file) {
   return { path, reader, driver: reader.driver, restart }
 }
 
-const textOf = (driver, selector) =>
-  driver.executeScript('return document.querySelector(arguments[0])?.textContent.trim() ?? null', selector)
-const present = (driver, selector) => driver.executeScript('return document.querySelector(arguments[0]) !== null', selector)
 const click = (driver, selector) => driver.findElement({ css: selector }).click()
-
-async function waitText(driver, selector, text) {
-  await waitFor(async () => (await textOf(driver, selector)) === text, { what: `"${text}" in ${selector}` })
-}
 
 const pressWithCtrl = (driver, key) => driver.actions().keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform()
 

@@ -104,9 +104,9 @@ async function environmentFor(user) {
   return { ...process.env, ...user.env, DISPLAY: await ensureDisplay() }
 }
 
-// Starts the reader through WebKitWebDriver; resolves with the session once
-// the page has loaded.
-export async function launchWithDriver(user, args = []) {
+// Starts the reader (or another build of it, `binary`) through
+// WebKitWebDriver; resolves with the session once the page has loaded.
+export async function launchWithDriver(user, args = [], { binary = readerBinary } = {}) {
   const env = await environmentFor(user)
   const port = await freePort()
   const service = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' })
@@ -120,7 +120,7 @@ export async function launchWithDriver(user, args = []) {
   }, { what: 'WebKitWebDriver' })
   const capabilities = new Capabilities()
   capabilities.setBrowserName('vexa-pdf-reader')
-  capabilities.set('webkitgtk:browserOptions', { binary: readerBinary, args })
+  capabilities.set('webkitgtk:browserOptions', { binary, args })
   const driver = await new Builder().usingServer(url).withCapabilities(capabilities).build()
   await waitFor(async () => (await driver.executeScript('return document.readyState')) === 'complete', {
     what: 'the page',
@@ -139,9 +139,10 @@ export async function launchWithDriver(user, args = []) {
   }
 }
 
-// Starts the reader as a plain child process; `exited` resolves with its code.
-export async function launchDirect(user, args = [], options = {}) {
-  const child = spawn(readerBinary, args, { env: await environmentFor(user), stdio: 'ignore', ...options })
+// Starts the reader (or another build of it, `binary`) as a plain child
+// process; `exited` resolves with its code.
+export async function launchDirect(user, args = [], { binary = readerBinary, ...options } = {}) {
+  const child = spawn(binary, args, { env: await environmentFor(user), stdio: 'ignore', ...options })
   const exited = new Promise((done) => child.once('exit', (code, signal) => done(signal ? signal : code)))
   return { child, exited }
 }

@@ -16,6 +16,17 @@ export function corpusCopy(user, corpusName, name) {
 
 export const pageText = (driver) => driver.executeScript('return document.body.innerText')
 
+// The trimmed text of the first element that matches, or null when there is none.
+export const textOf = (driver, selector) =>
+  driver.executeScript('return document.querySelector(arguments[0])?.textContent.trim() ?? null', selector)
+
+export const present = (driver, selector) =>
+  driver.executeScript('return document.querySelector(arguments[0]) !== null', selector)
+
+export async function waitText(driver, selector, text) {
+  await waitFor(async () => (await textOf(driver, selector)) === text, { what: `"${text}" in ${selector}` })
+}
+
 export function tabState(driver) {
   return driver.executeScript(`
     const tabs = [...document.querySelectorAll('[role="tab"]')];
@@ -110,10 +121,11 @@ async function topLevelWindows() {
     .map(([, id, title = '', className = '']) => ({ id, title, className }))
 }
 
-// The processes of this user's reader: the display may be shared with other
-// tests' programs, which have windows of the same class.
-function readerProcesses(user) {
-  const binary = realpathSync(readerBinary)
+// The processes of this user's reader (or of another build of it): the
+// display may be shared with other tests' programs, which have windows of the
+// same class.
+function readerProcesses(user, binary) {
+  binary = realpathSync(binary)
   const marker = `XDG_RUNTIME_DIR=${user.env.XDG_RUNTIME_DIR}`
   return readdirSync('/proc').filter((pid) => {
     try {
@@ -125,21 +137,29 @@ function readerProcesses(user) {
   })
 }
 
-// The user's reader window as shown (GTK also keeps a hidden group leader).
-export async function readerWindow(user) {
-  const pids = readerProcesses(user)
+// The user's reader window as shown (GTK also keeps a hidden group leader),
+// with the id of its process.
+export async function readerWindow(user, binary = readerBinary) {
+  const pids = readerProcesses(user, binary)
   const env = { ...process.env, DISPLAY: await ensureDisplay() }
   for (const window of await topLevelWindows()) {
     if (window.className !== 'vexa-pdf-reader') continue
-    if (!(await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) continue
-    const pid = execFileSync('xprop', ['-id', window.id, '_NET_WM_PID'], { env, encoding: 'utf8' }).match(/= (\d+)/)?.[1]
-    if (pids.includes(pid)) return window
+    // Other tests share the display: a window listed a moment ago may be gone
+    // by the time it is asked about, and then it is not the one looked for.
+    let pid
+    try {
+      if (!(await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) continue
+      pid = execFileSync('xprop', ['-id', window.id, '_NET_WM_PID'], { env, encoding: 'utf8' }).match(/= (\d+)/)?.[1]
+    } catch {
+      continue
+    }
+    if (pids.includes(pid)) return { ...window, pid }
   }
   return null
 }
 
-export async function nativeTitle(user) {
-  return (await readerWindow(user))?.title ?? null
+export async function nativeTitle(user, binary = readerBinary) {
+  return (await readerWindow(user, binary))?.title ?? null
 }
 
 // Whether the user's reader window stands above the window of `otherId`.
@@ -165,10 +185,11 @@ export async function coveringWindow() {
 
 // Ends the program the way a user does, by closing its window (the page
 // saves on the close request), and waits until the process has let go of
-// its single-instance lock.
+// its single-instance lock. Only this user's window is asked: tests that
+// share the display may show the same file under the same title.
 export async function closeReader(user, reader) {
-  const title = await nativeTitle(user)
-  if (title !== null) await runTool(closeWindowTool, [title], user)
+  const window = await readerWindow(user)
+  if (window !== null) await runTool(closeWindowTool, ['--pid', window.pid, window.title], user)
   const lock = join(user.env.XDG_RUNTIME_DIR, 'com.vexa.pdfreader-sim.lock')
   await waitFor(() => spawnSync('flock', ['-n', lock, 'true']).status === 0, { what: 'the program to end' })
   await reader.quit()

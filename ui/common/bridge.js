@@ -7,6 +7,8 @@
 // the global scope with `__vexaHost`; in a plain browser it is missing and the
 // page runs as a read-only preview.
 
+import { HostError } from './hostError.js'
+
 const host = typeof window !== 'undefined' ? window.__vexaHost : undefined
 
 export const inHost = Boolean(host)
@@ -21,10 +23,12 @@ export function errorText(error) {
 
 export class HostUnavailableError extends Error {}
 
+export { HostError }
+
 async function post(path, body, contentType = 'application/json') {
   if (!inHost) throw new HostUnavailableError('desktop host is not available')
   const response = await fetch(path, { method: 'POST', headers: { 'Content-Type': contentType }, body })
-  if (!response.ok) throw new Error(await response.text())
+  if (!response.ok) throw new HostError(await response.text())
   const type = response.headers.get('Content-Type') ?? ''
   if (type.startsWith('application/octet-stream')) return new Uint8Array(await response.arrayBuffer())
   return response.json()
@@ -114,12 +118,20 @@ export function onDragDrop(handler) {
 // sheets itself, each on paper of its page's size. `sheets`: [{ width,
 // height (points), blob (PNG) }], sent as one line of JSON naming them and
 // then the images back to back. Resolves once the print dialog has closed.
-export async function printOnHost(sheets) {
-  const head = JSON.stringify({
-    sheets: sheets.map(({ width, height, blob }) => ({ width, height, bytes: blob.size })),
-  })
-  const request = new Blob([head, '\n', ...sheets.map(({ blob }) => blob)])
-  // The view fails a request to its custom scheme whose body is a Blob; the
-  // bytes themselves pass.
-  return post('/shell/print', await request.arrayBuffer(), 'application/octet-stream')
+export async function printOnHost(sheets, signal) {
+  // Each image on its own, so that no buffer of all of them is made beside
+  // the sheets; then the head that names them. The view fails a request to
+  // its custom scheme whose body is a Blob; the bytes themselves pass.
+  for (const { blob } of sheets) {
+    signal?.throwIfAborted()
+    await post('/shell/print_sheet', await blob.arrayBuffer(), 'application/octet-stream')
+  }
+  signal?.throwIfAborted()
+  return post('/shell/print', JSON.stringify({ sheets: sheets.map(({ width, height }) => ({ width, height })) }))
+}
+
+// Asks the host to stop the print it is running; a print that has already
+// gone out stays printed.
+export function cancelPrintOnHost() {
+  return shell('cancel_print')
 }

@@ -162,6 +162,18 @@ describe('keyboard', () => {
     expect(activeTab()).toBe('b.pdf')
   })
 
+  it('leaves the tab keys alone on the home screen with no tab to act on', async () => {
+    await poll(() => root.querySelector('.home') !== null).toBe(true)
+    for (const key of [
+      { key: 'w', code: 'KeyW', ctrlKey: true },
+      { key: 'Tab', code: 'Tab', ctrlKey: true },
+      { key: 'Tab', code: 'Tab', ctrlKey: true, shiftKey: true },
+    ]) {
+      expect(press(key).defaultPrevented).toBe(false)
+    }
+    expect(tabNames()).toEqual([])
+  })
+
   it('never fires an unassigned shortcut', async () => {
     await threeTabs()
     shortcuts.closeTab = ''

@@ -12,10 +12,17 @@ function turnedItem(item) {
 }
 
 // `pdf`: a pdf.js document; `pageNumber` from 1. The caller releases the
-// page (`page.cleanup()`) when it no longer needs it.
+// page (`page.cleanup()`) when it no longer needs it; a page whose text
+// cannot be read is released here, since the caller never receives it.
 export async function extractPageText(pdf, pageNumber) {
   const page = await pdf.getPage(pageNumber)
-  const content = await page.getTextContent()
+  let content
+  try {
+    content = await page.getTextContent()
+  } catch (error) {
+    page.cleanup()
+    throw error
+  }
   const items = content.items.filter((item) => typeof item.str === 'string')
   const written = items.filter((item) => !blank(item.str))
   return {

@@ -58,6 +58,25 @@ describe('extractPageText', () => {
     expect(items.length).toBeGreaterThan(50)
   })
 
+  it('releases a page whose text cannot be read before it fails', async () => {
+    const pdf = await open(makePdf({ pages: 1 }))
+    const released = []
+    const unreadable = {
+      getPage: async (number) => {
+        const page = await pdf.getPage(number)
+        page.getTextContent = () => Promise.reject(new Error('unreadable text'))
+        const cleanup = page.cleanup.bind(page)
+        page.cleanup = () => {
+          released.push(number)
+          return cleanup()
+        }
+        return page
+      },
+    }
+    await expect(extractPageText(unreadable, 1)).rejects.toThrow('unreadable text')
+    expect(released).toEqual([1])
+  })
+
   it('fails for a page that does not exist', async () => {
     const pdf = await open(makePdf({ pages: 1 }))
     await expect(extractPageText(pdf, 2)).rejects.toThrow()

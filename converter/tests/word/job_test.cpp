@@ -196,7 +196,7 @@ TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
 
     std::vector<std::string> progress;
     for (const auto& record : run.records)
-      if (record["type"] == "progress" && (progress.empty() || progress.back() != record["message"]))
+      if (record["type"] == "progress" && (progress.empty() || progress.back() != record["message"].get<std::string>()))
         progress.push_back(record["message"]);
     EXPECT_EQ(progress, (std::vector<std::string>{msg::kCheckingText, msg::kAnalysing, msg::kRebuilding, msg::kWritingWord}));
   }

@@ -226,7 +226,9 @@ void HttpsServer::serve(int socket) {
   }
 
   std::string response = "HTTP/1.1 " + std::to_string(route.status) + " " + reason_phrase(route.status) + "\r\n";
-  if (route.announce_length) {
+  if (route.chunked) {
+    response += "Transfer-Encoding: chunked\r\n";
+  } else if (route.announce_length) {
     response += "Content-Length: " + std::to_string(route.announced_length.value_or(route.body.size())) + "\r\n";
   }
   for (const auto& [name, value] : route.headers) response += name + ": " + value + "\r\n";
@@ -234,14 +236,22 @@ void HttpsServer::serve(int socket) {
   if (!write_all(ssl, response)) return finish(false);
 
   std::string_view body(route.body);
+  const bool cut = route.sent_bytes && *route.sent_bytes < body.size();
   body = body.substr(0, route.sent_bytes.value_or(body.size()));
   std::size_t piece = route.piece == 0 ? body.size() : route.piece;
   while (!body.empty() && !stopping_) {
     std::string_view part = body.substr(0, piece);
-    if (!write_all(ssl, part)) return finish(false);
+    if (route.chunked) {
+      char size[32];
+      std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+      if (!write_all(ssl, size) || !write_all(ssl, part) || !write_all(ssl, "\r\n")) return finish(false);
+    } else if (!write_all(ssl, part)) {
+      return finish(false);
+    }
     body.remove_prefix(part.size());
     if (route.pause.count() > 0) std::this_thread::sleep_for(route.pause);
   }
+  if (route.chunked && !cut && !write_all(ssl, "0\r\n\r\n")) return finish(false);
   finish(true);
 }
 

@@ -32,6 +32,9 @@ struct Route {
   // Pacing: the body goes out in pieces of `piece` bytes with `pause` after each.
   std::size_t piece = 0;
   std::chrono::milliseconds pause{0};
+  // Sent with chunked transfer encoding (no Content-Length), one chunk per
+  // piece; an early end then leaves out the closing chunk.
+  bool chunked = false;
   std::vector<std::pair<std::string, std::string>> headers{};
 };
 

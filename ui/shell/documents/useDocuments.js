@@ -3,6 +3,7 @@
 // `App` draws them and wires them to the host; the viewer's functions come in
 // as `viewer`, so the pipeline can also be driven with stand-ins.
 import { markRaw, nextTick, reactive, ref, shallowRef, watch } from 'vue'
+import { errorText } from '../../common/bridge.js'
 import { textPair } from '../../common/i18n.js'
 import { shownMessage } from '../texts/hostMessage.js'
 import {
@@ -197,6 +198,11 @@ export function useDocuments({
     if (!slots.includes(target)) slots.push(target)
     activate(target, request.mode)
     save()
+    // The file changed or went after it was opened: its pages can no longer
+    // be read, and the toast says why.
+    doc.unreadable?.then((error) => {
+      if (!unmounted && target.file === doc) toast.value = errorText(error)
+    })
   }
 
   function restoreSlots(files) {

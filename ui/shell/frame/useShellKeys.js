@@ -3,17 +3,19 @@
 // shell action takes keeps its default, so the reader sees it too.
 import { normalizeShortcut, shortcuts } from '../../common/shortcuts.js'
 
-// The first of the shell's `actions` whose shortcut is `key`; an unassigned
-// action (the empty string) matches nothing.
-function matchedAction(key, actions, table) {
-  return Object.keys(actions).find((name) => table[name] && table[name] === key)
+// The first of the shell's `actions` whose shortcut is `key` and that has
+// something to act on now; an unassigned action (the empty string) matches
+// nothing.
+function matchedAction(key, actions, available, table) {
+  return Object.keys(actions).find((name) => table[name] && table[name] === key && (available[name]?.() ?? true))
 }
 
 // `prompt`: the password prompt ({ shown, cancel }); `paused()`: true while
 // a dialog, printing or a copy has the keyboard; `actions`: shortcut action
-// → what it does, in the order they are compared; `dismiss()`: empties the
-// toast.
-export function useShellKeys({ prompt, paused, actions, dismiss }) {
+// → what it does, in the order they are compared; `available`: action →
+// whether it has anything to act on now (absent: always), so that a key with
+// nothing to do keeps its default; `dismiss()`: empties the toast.
+export function useShellKeys({ prompt, paused, actions, available = {}, dismiss }) {
   function onKeydown(event) {
     if (prompt.shown.value) {
       if (event.key === 'Escape') prompt.cancel()
@@ -22,7 +24,7 @@ export function useShellKeys({ prompt, paused, actions, dismiss }) {
     if (paused() || event.defaultPrevented) return
     const key = normalizeShortcut(event)
     if (!key) return
-    const action = matchedAction(key, actions, shortcuts)
+    const action = matchedAction(key, actions, available, shortcuts)
     if (action) {
       event.preventDefault()
       actions[action]()

@@ -92,6 +92,10 @@ describe('printing from the shell', () => {
       [1684, 1190],
       [1190, 1684],
     ])
+    // Each image travels on its own: no request holds all of them.
+    expect(host.calls.filter((call) => call.name === 'print_sheet').map((call) => call.args.png.size)).toEqual(
+      sheets.map(({ png }) => png.size),
+    )
     await poll(() => printButton().disabled).toBe(false)
     expect(browserPrints).toBe(0)
     expect(document.getElementById('print-document')).toBeNull()
@@ -127,6 +131,34 @@ describe('printing from the shell', () => {
     expect(host.prints).toEqual([])
     expect(toast()).toBeNull()
     expect(printButton().disabled).toBe(false)
+  })
+
+  // The host prints the last sheets only after they were all prepared; the
+  // overlay's Cancel must still reach it, and a failure must not be hidden.
+  it.each([
+    ['is cancelled there and ends without a message', () => null, null],
+    [
+      'still shows a failure the host reports afterwards',
+      () => {
+        throw '打印页面的图像无法读取。'
+      },
+      '打印页面的图像无法读取。',
+    ],
+  ])("Cancel while the host prints: the host's print %s", async (_, settle, shown) => {
+    await start('/d/a4.pdf')
+    const printing = Promise.withResolvers()
+    host.shellAnswers.print = () => printing.promise.then(settle)
+    printButton().click()
+    await poll(() => dialogButton('继续打印')).toBeTruthy()
+    await userEvent.click(dialogButton('继续打印'))
+    await poll(() => host.calls.some((call) => call.name === 'print')).toBe(true)
+    button('取消').click()
+    await poll(() => host.calls.some((call) => call.name === 'cancel_print')).toBe(true)
+    expect(root.querySelector('.print-progress')).not.toBeNull()
+    printing.resolve()
+    await poll(() => root.querySelector('.print-progress')).toBeNull()
+    expect(toast()).toBe(shown)
+    expect(document.getElementById('print-document')).toBeNull()
   })
 
   it('shows the refusal of a document that forbids printing', async () => {

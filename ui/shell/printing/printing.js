@@ -3,7 +3,7 @@
 // style sheet lives only until the print dialog has closed. A plain browser
 // prints the print document itself; the host prints the same sheets.
 import { renderPageImage } from '../../viewer/pageImage.js'
-import { errorText, inHost, printOnHost } from '../../common/bridge.js'
+import { cancelPrintOnHost, errorText, inHost, printOnHost } from '../../common/bridge.js'
 import { textPair } from '../../common/i18n.js'
 import { printAllowed } from './pagePermissions.js'
 
@@ -42,13 +42,20 @@ function printInBrowser() {
   return promise
 }
 
-// A host failure travels as its plain text, the form in which it is shown.
-async function printWithHost(sheets) {
+// A host failure travels as its plain text, the form in which it is shown,
+// also when it comes after a cancel. A cancel while the host prints stops the
+// host's print; either way the print then ends as cancelled.
+async function printWithHost(sheets, signal) {
+  const cancel = () => cancelPrintOnHost().catch(() => {})
+  signal.addEventListener('abort', cancel, { once: true })
   try {
-    await printOnHost(sheets)
+    await printOnHost(sheets, signal)
   } catch (error) {
-    throw errorText(error)
+    throw error === signal.reason ? error : errorText(error)
+  } finally {
+    signal.removeEventListener('abort', cancel)
   }
+  signal.throwIfAborted()
 }
 
 // `pages`: ascending page numbers. `onProgress(count)` hears of every page
@@ -74,7 +81,7 @@ export async function printPages(pdf, pages, signal, onProgress) {
       sheets.push(image)
     }
     signal.throwIfAborted()
-    if (inHost) await printWithHost(sheets)
+    if (inHost) await printWithHost(sheets, signal)
     else await printInBrowser()
   } finally {
     container.remove()

@@ -40,7 +40,8 @@ export function usePrinting({ activeDoc, position, capture, opening, work, toast
         progress.count = count
       })
     } catch (error) {
-      if (!running.signal.aborted) toast.value = failureText(error)
+      // Only the cancel itself is silent: a failure that comes after it is shown.
+      if (error !== running.signal.reason) toast.value = failureText(error)
     } finally {
       work.printPreparing = false
       controller = null

@@ -24,14 +24,17 @@ afterEach(() => {
 const slot = (name) => ({ id: crypto.randomUUID(), name, path: `/d/${name}` })
 
 describe('DocumentTabs', () => {
-  function tabStrip(names, activeIndex = 0) {
+  // `loads`: a selected tab starts loading (the strip is locked) instead of
+  // becoming active at once.
+  function tabStrip(names, activeIndex = 0, { loads = false } = {}) {
     const state = reactive({ documents: names.map(slot), active: null, disabled: false })
     state.active = state.documents[activeIndex] ?? null
     const selected = []
     const element = mount(DocumentTabs, state, {
       onSelect: (chosen) => {
         selected.push(chosen.name)
-        state.active = chosen
+        if (loads) state.disabled = true
+        else state.active = chosen
       },
       onClose: (closed) => {
         const index = state.documents.indexOf(closed)
@@ -53,6 +56,21 @@ describe('DocumentTabs', () => {
     await nextTick()
     expect(closeTitles()).toEqual(['Close a.pdf', 'Close b.pdf'])
     expect(element.querySelector('[role="tablist"]').getAttribute('aria-label')).toBe('Open PDF files')
+  })
+
+  it('gives the focus back to a tab arrowed onto while the strip was locked by its loading', async () => {
+    // An unloaded tab becomes active only once it has loaded, and the shell
+    // is busy meanwhile.
+    const { state, selects } = tabStrip(['a.pdf', 'b.pdf', 'c.pdf'], 0, { loads: true })
+    selects()[0].focus()
+    selects()[0].dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }))
+    await nextTick()
+    expect(selects()[1].disabled).toBe(true)
+    state.active = state.documents[1]
+    state.disabled = false
+    await nextTick()
+    await nextTick()
+    expect(document.activeElement).toBe(selects()[1])
   })
 
   it('keeps only the active tab in the tab order and marks it selected', () => {

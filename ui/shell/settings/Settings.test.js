@@ -148,18 +148,30 @@ describe('preferences', () => {
     expect(restoreTabs.value).toBe(false)
   })
 
-  it('opens the default apps through the host and shows its failure', async () => {
-    host.answers.pdf_defaults = () => null
+  it('makes the reader the default through the host and shows the outcome', async () => {
+    const answer = deferred()
+    host.answers.pdf_defaults = () => answer.promise
     await openSettings()
     button('管理默认应用').click()
     await poll(() => calls('pdf_defaults').length).toBe(1)
+    // No second request while the desktop is still being asked.
+    await poll(() => button('管理默认应用').disabled).toBe(true)
     expect(feedback()).toBe('')
+    answer.resolve(null)
+    await poll(feedback).toBe('已将VexaPDF阅读器设为 PDF 文件的默认应用。')
+    expect(button('管理默认应用').disabled).toBe(false)
+    delete host.answers.pdf_defaults
     host.refusals.pdf_defaults = '无法打开 Windows 默认应用设置'
     button('管理默认应用').click()
     await poll(feedback).toBe('无法打开 Windows 默认应用设置')
     language.value = 'en'
     await nextTick()
     expect(feedback()).toBe('Unable to open Windows Default Apps.')
+    delete host.refusals.pdf_defaults
+    host.answers.pdf_defaults = () => null
+    button('Default apps').click()
+    await poll(feedback).toBe('Vexa PDF Reader is now the default app for PDF files.')
+    expect(calls('pdf_defaults').length).toBe(3)
   })
 })
 

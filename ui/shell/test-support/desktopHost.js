@@ -23,10 +23,14 @@ export function desktopHost(files, { waiting = [] } = {}) {
     // promise of it that the test settles when it wants. A check for updates
     // finds nothing newer unless a test says otherwise.
     answers: { check_online_update: () => null },
+    // The same for the shell's operations (the print).
+    shellAnswers: {},
     titles: [],
     // Each print the page asked for: its sheets { width, height, png }, and
     // `seen()`'s answer at that moment.
     prints: [],
+    // The sheet images sent before the print that names them.
+    sheetImages: [],
     seen: () => null,
     registered: () => commands.calls.filter((name) => name === 'register_pdf').length,
   }
@@ -40,23 +44,17 @@ async function answer(kind, name, args) {
   if (kind === 'ipc' && current.answers[name]) return current.answers[name](args)
   if (kind === 'ipc' && conversionCommands.has(name)) return null
   if (kind === 'ipc') return current.commands.host(name, args)
+  if (current.shellAnswers[name]) return current.shellAnswers[name](args)
   if (name === 'open_dialog' || name === 'save_dialog') return current.dialogAnswers.shift() ?? null
   if (name === 'set_title') current.titles.push(args.title)
-  if (name === 'print') current.prints.push({ sheets: args.sheets, seen: current.seen() })
+  if (name === 'print_sheet') current.sheetImages.push(args.png)
+  if (name === 'cancel_print') current.sheetImages.length = 0
+  if (name === 'print') {
+    const images = current.sheetImages.splice(0)
+    const sheets = args.sheets.map(({ width, height }, index) => ({ width, height, png: images[index] }))
+    current.prints.push({ sheets, seen: current.seen() })
+  }
   return null
-}
-
-// A print request: one line of JSON naming the sheets, then their PNGs.
-function printRequest(body) {
-  const bytes = new Uint8Array(body)
-  const lineEnd = bytes.indexOf(10)
-  const { sheets } = JSON.parse(new TextDecoder().decode(bytes.subarray(0, lineEnd)))
-  let offset = lineEnd + 1
-  return sheets.map(({ width, height, bytes: length }) => {
-    const png = new Blob([bytes.subarray(offset, offset + length)], { type: 'image/png' })
-    offset += length
-    return { width, height, png }
-  })
 }
 
 window.fetch = async (input, init) => {
@@ -64,7 +62,8 @@ window.fetch = async (input, init) => {
   const route = url.pathname.match(/^\/(ipc|shell)\/([a-z_]+)$/)
   if (!route || !current) return realFetch(input, init)
   try {
-    const args = route[2] === 'print' ? { sheets: printRequest(init.body) } : JSON.parse(init.body)
+    const args =
+      route[2] === 'print_sheet' ? { png: new Blob([init.body], { type: 'image/png' }) } : JSON.parse(init.body ?? '{}')
     const result = await answer(route[1], route[2], args)
     if (result instanceof Uint8Array) {
       return new Response(result, { headers: { 'Content-Type': 'application/octet-stream' } })

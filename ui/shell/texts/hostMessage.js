@@ -61,6 +61,10 @@ export const messageTable = new Map([
     'This PDF has no text layer. OCR is unavailable. You can export the pages as images.',
   ],
   ['页码格式不正确，请使用 1-3,5,8。', 'Invalid page range. Use a range such as 1-3,5,8.'],
+  // The host's printing of the sheets.
+  ['打印页面的图像无法读取。', 'The image of a printed page could not be read.'],
+  ['打印失败。', 'Printing failed.'],
+  ['打印请求无效。', 'Invalid print request.'],
 ])
 
 // Applied in this order, each at most once, to texts that are no table key.

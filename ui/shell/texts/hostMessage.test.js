@@ -2,8 +2,17 @@ import { describe, expect, it } from 'vitest'
 import { hostMessage, messageTable } from './hostMessage.js'
 
 describe('hostMessage', () => {
-  it('holds the 48 known messages', () => {
-    expect(messageTable.size).toBe(48)
+  it("holds the 48 known messages and the three of the host's printing", () => {
+    expect(messageTable.size).toBe(51)
+  })
+
+  it.each([
+    ['打印页面的图像无法读取。', 'The image of a printed page could not be read.'],
+    ['打印失败。', 'Printing failed.'],
+    ['打印请求无效。', 'Invalid print request.'],
+  ])("translates the host's print text %j", (text, english) => {
+    expect(hostMessage(text, 'en')).toBe(english)
+    expect(hostMessage(text, 'zh')).toBe(text)
   })
 
   it.each([

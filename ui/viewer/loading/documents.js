@@ -1,6 +1,6 @@
 // Opening and closing documents: a path is registered with the host and read
 // in ranges; a browser file (the preview without the host) is read whole.
-import { errorText, invoke } from '../../common/bridge.js'
+import { HostError, invoke } from '../../common/bridge.js'
 import { markOnce } from '../../common/timeline.js'
 import { commonOptions, getDocument, PasswordResponses, takeEarlyWorker } from '../pdfjs.js'
 import { HostRangeTransport, RANGE_CHUNK_BYTES } from './rangeTransport.js'
@@ -14,11 +14,12 @@ const registrations = new WeakMap()
 const earlyWorkers = new WeakMap()
 
 // Host failures travel as their plain text, the form in which the host states
-// them, so that they reach the user unchanged.
+// them, so that they reach the user unchanged; a call that failed on its way
+// stays an error, which `describeOpenError` words as a failed opening.
 function hostCaller(host) {
   return (command, args) =>
     host(command, args).catch((error) => {
-      throw errorText(error)
+      throw error instanceof HostError ? error.message : error
     })
 }
 
@@ -34,6 +35,9 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
   let failure
   const worker = takeEarlyWorker()
   const endWorker = () => worker?.destroy()
+  // Settles with the failure of a read after the document has opened: pdf.js
+  // then only fails its pages, and the user is to learn why.
+  const unreadable = Promise.withResolvers()
   try {
     const first = await call('read_pdf_chunk', {
       id: record.id,
@@ -45,6 +49,7 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
       read: (offset, length) => call('read_pdf_chunk', { id: record.id, offset, length }),
       fail: (error) => {
         failure.reject(error)
+        unreadable.resolve(error)
         task.destroy()
       },
     })
@@ -62,7 +67,7 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
     throw error
   }
   try {
-    Object.assign(record, await settle(task, failure, requestPassword))
+    Object.assign(record, await settle(task, failure, requestPassword), { unreadable: unreadable.promise })
     registrations.set(record, call)
     if (worker) earlyWorkers.set(record, worker)
     return record

@@ -101,6 +101,40 @@ describe('opening a registered file', () => {
     expect(double.calls).toEqual(['register_pdf'])
   })
 
+  // The request never reached the host: its error is no host text and would
+  // show raw, in English inside the Chinese interface.
+  it.each([
+    ['registering', 'register_pdf'],
+    ['the first read', 'read_pdf_chunk'],
+  ])('words a bridge failure while %s as a failed opening', async (_, broken) => {
+    const double = hostDouble({ '/docs/paper.pdf': await corpusFile('latin-paper-tracemonkey.pdf') })
+    const host = (command, args) =>
+      command === broken ? Promise.reject(new TypeError('Failed to fetch')) : double.host(command, args)
+    const failure = await openPdfDocument('/docs/paper.pdf', noPassword, { host }).catch((error) => error)
+    expect(describeOpenError(failure)).toBe('无法打开 PDF：Failed to fetch')
+    expect(double.registered.size).toBe(0)
+  })
+
+  it('tells of a read that fails after the document has opened', async () => {
+    // Shortened on disk once it is open: the reads then find nothing.
+    let shortened = false
+    const double = hostDouble(
+      { '/docs/large.pdf': await corpusFile('large-latin-notation-930p.pdf') },
+      { answer: (served) => (shortened ? served.subarray(0, 0) : served) },
+    )
+    const doc = await openPdfDocument('/docs/large.pdf', noPassword, { host: double.host })
+    shortened = true
+    let told = null
+    doc.unreadable.then((error) => (told = error.message))
+    // The page's own promise may never settle once its document is gone.
+    doc.pdf
+      .getPage(900)
+      .then((page) => page.getTextContent())
+      .catch(() => {})
+    await expect.poll(() => told).toBe('文件在读取过程中发生变化，请重新打开。')
+    await closePdfDocument(doc)
+  })
+
   it('fails an empty file as an invalid PDF after a read of 0 bytes', async () => {
     const double = hostDouble({ '/docs/empty.pdf': new Uint8Array(0) })
     const failure = await openPdfDocument('/docs/empty.pdf', noPassword, { host: double.host }).catch((error) => error)

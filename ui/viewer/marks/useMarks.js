@@ -14,8 +14,9 @@
 //     restorePosition(position)  go to a captured place (may return a promise)
 //     goToPage(page)           make the page current and scroll to it (may return a promise)
 //     pushBack()               put the current place on the back stack
-//     setMarkReveal(id)        a mark id: that mark becomes the pending reveal, in place of
-//                              any other (a pending match included); null: nothing is pending
+//     setMarkReveal(id, page)  a mark id and its page: that mark's first rectangle becomes
+//                              the pending reveal, in place of any other (a pending match
+//                              included); null: nothing is pending
 //     revealPending()          bring the pending reveal into view if it is drawn
 //     openMarksPanel()         show the marks list in the side panel, without toggling
 //     focusEditor()            put the focus in the marks editor's field (the list's focusEditor)
@@ -28,8 +29,9 @@
 // computed values (they change through the operations only); the operations
 // createMark(kind), updateDraft(label), saveDraft(), cancelDraft(),
 // editMark(mark), deleteMark(mark), undoMarkChange(), openMark(mark) and
-// dismissOtherVersion(); and remember(): what the view memory keeps of the
-// marks, { draft }.
+// dismissOtherVersion(); listen() and stop(), which start and end following
+// the document's selection (at the reader's mount and at its end); and
+// remember(): what the view memory keeps of the marks, { draft }.
 import { computed, nextTick, shallowRef } from 'vue'
 import { MarkStore } from './MarkStore.js'
 import { MARK_KINDS, savedLabel, withMarkSaved, withoutMark } from './markRules.js'
@@ -113,7 +115,7 @@ export function useMarks(reader, remembered) {
       await reader.restorePosition(mark.position)
       return
     }
-    reader.setMarkReveal(mark.id)
+    reader.setMarkReveal(mark.id, mark.page)
     await reader.goToPage(mark.page)
     await nextTick()
     if (reader.alive()) reader.revealPending()
@@ -138,6 +140,8 @@ export function useMarks(reader, remembered) {
     undoMarkChange,
     openMark,
     dismissOtherVersion,
+    listen: tracked.listen,
+    stop: tracked.stop,
     remember: () => ({ draft: draft.value }),
   }
 }

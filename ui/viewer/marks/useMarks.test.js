@@ -259,7 +259,7 @@ describe('opening marks', () => {
       ['setMarkReveal', null],
       ['restorePosition', bookmark.position],
       ['pushBack'],
-      ['setMarkReveal', highlight.id],
+      ['setMarkReveal', highlight.id, 3],
       ['goToPage', 3],
       ['revealPending'],
     ])

@@ -24,8 +24,9 @@ export function selectionOf(selection, viewport, surfaces) {
 }
 
 // `viewport()` and `surfaces()` give the reader's viewport element and the
-// main view's page surfaces at the moment of the change. The listener goes
-// with the scope that made it (the reader).
+// main view's page surfaces at the moment of the change. The reader starts
+// listening when it is mounted (`listen`) and stops at its place in the end
+// (`stop`); the listener goes with the scope that made it at the latest.
 export function useSelection(viewport, surfaces) {
   const selection = shallowRef(null)
 
@@ -33,13 +34,16 @@ export function useSelection(viewport, surfaces) {
     selection.value = selectionOf(document.getSelection(), viewport(), surfaces())
   }
 
-  document.addEventListener('selectionchange', update)
-  onScopeDispose(() => document.removeEventListener('selectionchange', update))
+  const listen = () => document.addEventListener('selectionchange', update)
+  const stop = () => document.removeEventListener('selectionchange', update)
+  onScopeDispose(stop)
 
   return {
     selection,
     clear: () => {
       selection.value = null
     },
+    listen,
+    stop,
   }
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { defineComponent, h } from 'vue'
+import { defineComponent, h, onMounted } from 'vue'
 import { closePdfDocument, openPdfDocument } from '../loading/documents.js'
 import PdfPage from '../surface/PdfPage.vue'
 import { makePdf } from '../test-support/makePdf.js'
@@ -19,10 +19,11 @@ const PagesWithSelection = defineComponent({
   setup(props, { expose }) {
     const surfaces = new Map()
     const viewport = { element: null }
-    const { selection } = useSelection(
+    const { selection, listen } = useSelection(
       () => viewport.element,
       () => [...surfaces.values()].reverse(),
     )
+    onMounted(listen)
     expose({ current: () => selection.value })
     return () =>
       h('div', { class: 'pages-viewport', ref: (element) => (viewport.element = element) }, [

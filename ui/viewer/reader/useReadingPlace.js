@@ -6,8 +6,9 @@ import { nextTick, watch } from 'vue'
 import { normalizePosition } from '../position.js'
 import { coercePage } from './pages.js'
 
-// `report(position)`: hands a captured position to the shell.
-export function useReadingPlace(state, dom, report) {
+// `report(position)`: hands a captured position to the shell;
+// `clearReveal()`: drops the pending reveal, which a restored place overrides.
+export function useReadingPlace(state, dom, report, clearReveal) {
   const { current, pageField, mode, theme, fit, scale, rotation } = state
   // The last place measured from the page boxes; what a capture reports while
   // the boxes are being laid out anew (right after a layout change, say), so
@@ -64,6 +65,7 @@ export function useReadingPlace(state, dom, report) {
 
   // Only the place is restored; zoom, layout, theme and rotation stay.
   async function restorePosition(position) {
+    clearReveal()
     const target = normalizePosition(position, state.pageCount)
     await goToPage(target.page)
     if (!state.ended) scrollInto(target.page, target.offset, target.left)

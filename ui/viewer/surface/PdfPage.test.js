@@ -180,6 +180,32 @@ describe('PdfPage', () => {
     expect(box.height).toBeGreaterThan(box.width)
   })
 
+  it('draws the sound rectangles of stored marks and leaves out parts and rectangles of any other shape', async () => {
+    const doc = await open(makePdf({ pages: 1 }))
+    // At scale 1 a 612 × 792 pt page maps [x1, y1, x2, y2] to left x1, top 792 − y2.
+    const sound = [72, 690, 150, 720]
+    const malformed = [
+      null,
+      'part',
+      { page: 1 },
+      { page: 1, rects: 'rects' },
+      { page: 1, rects: [null, 'rect', {}, [1, 2, 3], [1, 2, 3, 4, 5], [1, 2, '3', 4], [1, 2, null, 4]] },
+      { page: '1', rects: [sound] },
+    ]
+    const marks = [
+      { id: 'bad', kind: 'highlight', parts: malformed },
+      { id: 'no-parts', kind: 'highlight', parts: null },
+      { id: 'good', kind: 'note', parts: [{ page: 1, rects: [sound] }] },
+    ]
+    const surface = mountPage({ pdf: doc.pdf, page: 1, scale: 1, marks })
+    await vi.waitFor(() => expect(surface.named('onTextReady')).toHaveLength(1))
+    const drawn = [...surface.element.querySelectorAll('.personal-overlay i')]
+    expect(drawn.map((box) => [box.dataset.markId, box.className])).toEqual([['good', 'note']])
+    const { left, top, width, height } = drawn[0].style
+    expect([left, top, width, height]).toEqual(['72px', '72px', '78px', '30px'])
+    expect(surface.named('onError')).toEqual([])
+  })
+
   it('gives nothing for a selection that does not touch the page', async () => {
     const doc = await open(makePdf({ pages: 1 }))
     const surface = mountPage({ pdf: doc.pdf, page: 1 })

@@ -60,13 +60,19 @@ export function selectionRects(range, textLayer, canvas, viewport) {
   return rects
 }
 
-// Mark rectangles of this page in viewport pixels, from page space.
+// Mark rectangles of this page in viewport pixels, from page space. Stored
+// marks are checked only for their id, parts and page when they are loaded,
+// so a part or rectangle of another shape is left out here rather than
+// breaking the drawing of every mark on the page.
 export function markBoxes(marks, page, viewport) {
   const boxes = []
   for (const mark of marks ?? []) {
-    for (const part of mark.parts ?? []) {
-      if (part.page !== page || !Array.isArray(part.rects)) continue
-      for (const [x1, y1, x2, y2] of part.rects) {
+    if (!Array.isArray(mark?.parts)) continue
+    for (const part of mark.parts) {
+      if (part?.page !== page || !Array.isArray(part.rects)) continue
+      for (const rect of part.rects) {
+        if (!isPageRect(rect)) continue
+        const [x1, y1, x2, y2] = rect
         const [ax, ay] = viewport.convertToViewportPoint(x1, y1)
         const [bx, by] = viewport.convertToViewportPoint(x2, y2)
         boxes.push({
@@ -82,3 +88,6 @@ export function markBoxes(marks, page, viewport) {
   }
   return boxes
 }
+
+// [x1, y1, x2, y2]: four finite numbers.
+const isPageRect = (rect) => Array.isArray(rect) && rect.length === 4 && rect.every(Number.isFinite)

@@ -1,5 +1,6 @@
 // Stands in for the desktop host inside the test browser, where the real one
 // cannot run: serves registered files from memory and records every command.
+import { HostError } from '../../common/hostError.js'
 import { MAX_READ_BYTES } from '../loading/rangeTransport.js'
 
 // `files`: path → bytes. `answer(bytes, index)` may change what the index-th
@@ -12,14 +13,14 @@ export function hostDouble(files, { answer } = {}) {
     calls.push(command)
     if (command === 'register_pdf') {
       const bytes = files[args.path]
-      if (!bytes) throw new Error('文件不存在或无法访问，请重新选择文件。')
+      if (!bytes) throw new HostError('文件不存在或无法访问，请重新选择文件。')
       const id = crypto.randomUUID()
       registered.set(id, bytes)
       return { id, name: args.path.split('/').pop(), size: bytes.length, path: args.path }
     }
     if (command === 'read_pdf_chunk') {
       const bytes = registered.get(args.id)
-      if (!bytes) throw new Error('文档已关闭。')
+      if (!bytes) throw new HostError('文档已关闭。')
       const length = Math.min(args.length, MAX_READ_BYTES)
       const served = bytes.slice(args.offset, args.offset + length)
       reads.push({ offset: args.offset, length: args.length })

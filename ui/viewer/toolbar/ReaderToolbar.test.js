@@ -154,4 +154,19 @@ describe('ReaderToolbar', () => {
     expect(handlers.onFit).toHaveBeenCalledWith('width')
     expect(handlers.onZoom).toHaveBeenCalledWith(0.1)
   })
+
+  it.each([
+    ['typed and left', '7', [['7']]],
+    ['typed with Enter and left', '7{Enter}', [['7']]],
+    ['typed with Enter, typed again and left', '7{Enter}{Backspace}5', [['7'], ['5']]],
+  ])('goes to the page field value %s once for each edit', async (_, keys, gone) => {
+    const { part, handlers } = await mountBar(1300)
+    await userEvent.click(part('.page-field'))
+    await userEvent.keyboard('{Backspace}')
+    await userEvent.keyboard(keys)
+    // Leaving the field, as a click on the pages or the marks list does.
+    await userEvent.click(part('.zoom-value'))
+    expect(document.activeElement).not.toBe(part('.page-field'))
+    expect(handlers.onGo.mock.calls).toEqual(gone)
+  })
 })
