@@ -50,7 +50,9 @@ export default defineConfig(({ mode }) => ({
     emptyOutDir: true,
     target: 'es2022',
     assetsInlineLimit: 0,
-    modulePreload: false,
+    // The page's own chunks are fetched side by side rather than one after the
+    // other as each is parsed; no inline script, which the page's policy refuses.
+    modulePreload: { polyfill: false },
     rollupOptions: {
       output: {
         entryFileNames: 'assets/app.js',

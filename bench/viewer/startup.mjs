@@ -242,8 +242,11 @@ async function measure(viewer, file, base) {
     await sleep(REST_MS)
     result.afterScrolling = memory.now()
   } catch (error) {
-    if (!(error instanceof StepNotFinished)) throw error
-    result.unfinished = error.message
+    // A run that ends with the engine failing (its web process gone, say) is
+    // reported as such, and the others go on.
+    if (error instanceof StepNotFinished)
+      result.unfinished = `${error.message} not reached in ${STEP_LIMIT_MS / 1000} s`
+    else result.unfinished = `ended by the engine: ${String(error?.message ?? error).split('\n')[0]}`
   } finally {
     result.runPeak = memory.peak()
     memory.stop()
@@ -262,7 +265,7 @@ function printRun(file, run, viewer, result) {
     `page ${file.pages} ${seconds(result.jumpMs)}`,
     `after scrolling ${mib(result.afterScrolling)}`,
   ]
-  const unfinished = result.unfinished ? `; ${result.unfinished} not reached in ${STEP_LIMIT_MS / 1000} s` : ''
+  const unfinished = result.unfinished ? `; ${result.unfinished}` : ''
   console.log(`${file.name}, run ${run + 1}, ${programs[viewer].label}: ${parts.join(', ')}${unfinished}`)
 }
 

@@ -3,7 +3,7 @@
 import { HostError, invoke } from '../../common/bridge.js'
 import { markOnce } from '../../common/timeline.js'
 import { commonOptions, getDocument, PasswordResponses, takeEarlyWorker } from '../pdfjs.js'
-import { FIRST_READ_BYTES, HostRangeTransport } from './rangeTransport.js'
+import { HostRangeTransport, RANGE_CHUNK_BYTES } from './rangeTransport.js'
 
 export const PASSWORD_CANCELLED = '已取消打开加密文档。'
 
@@ -42,7 +42,7 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
     const first = await call('read_pdf_chunk', {
       id: record.id,
       offset: 0,
-      length: Math.min(FIRST_READ_BYTES, record.size),
+      length: Math.min(RANGE_CHUNK_BYTES, record.size),
     })
     failure = Promise.withResolvers()
     const range = new HostRangeTransport(record.size, first, {
@@ -56,6 +56,7 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
     task = getDocument({
       ...commonOptions,
       range,
+      rangeChunkSize: RANGE_CHUNK_BYTES,
       disableAutoFetch: true,
       disableStream: true,
       ...(worker && { worker }),

@@ -59,7 +59,7 @@ describe('opening a registered file', () => {
     const doc = await openPdfDocument('/docs/notation.pdf', noPassword, { host: double.host })
     await (await doc.pdf.getPage(1)).getOperatorList()
     expect(doc.pdf.numPages).toBe(930)
-    expect(double.reads[0]).toEqual({ offset: 0, length: 65536 })
+    expect(double.reads[0]).toEqual({ offset: 0, length: 262144 })
     expect(double.reads.every((read) => read.length <= 4194304)).toBe(true)
     // Without background fetching the reads stay a small part of the file and never repeat a byte.
     expect(double.bytesRead() / bytes.length).toBeLessThan(0.25)
@@ -67,6 +67,17 @@ describe('opening a registered file', () => {
     sorted
       .slice(1)
       .forEach((read, index) => expect(read.offset).toBeGreaterThanOrEqual(sorted[index].offset + sorted[index].length))
+    await closePdfDocument(doc)
+  })
+
+  it('reads the 1 MB cross-reference table of a 25,000-page file in a few host calls', async () => {
+    const bytes = makePdf({ pages: 25000 })
+    const double = hostDouble({ '/docs/long.pdf': bytes })
+    const doc = await openPdfDocument('/docs/long.pdf', noPassword, { host: double.host })
+    expect(doc.pdf.numPages).toBe(25000)
+    // pdf.js asks for the table's chunks one after another: at 256 KiB a
+    // chunk, a few of them and the first read; at 64 KiB it took nineteen.
+    expect(double.reads.length).toBeLessThanOrEqual(7)
     await closePdfDocument(doc)
   })
 

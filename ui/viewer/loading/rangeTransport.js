@@ -1,7 +1,12 @@
 import { PDFDataRangeTransport } from '../pdfjs.js'
 
-// pdf.js's own range chunk size; the host hands this much over before parsing.
-export const FIRST_READ_BYTES = 65536
+// The range chunk size that pdf.js is given, and what the host hands over
+// before parsing (pdf.js takes initial data in whole chunks). Larger than
+// pdf.js's own 64 KiB: pdf.js asks for the chunks of a cross-reference table
+// one after another as it parses, and the table of a 25,000-page file is
+// 1.5 MB, which at 64 KiB took thirty host calls in a row before the first
+// page; a page's own objects still cost one read.
+export const RANGE_CHUNK_BYTES = 262144
 // Keeps every host answer bounded, whatever the size of the range pdf.js wants.
 export const MAX_READ_BYTES = 4194304
 export const FILE_CHANGED = '文件在读取过程中发生变化，请重新打开。'

@@ -7,13 +7,16 @@
 
 // `take(stale)` resolves with a `release` function once a turn is free, or with
 // null when `stale()` says, at the moment of its turn, that the draw is no
-// longer wanted. Every turn taken must be released, once.
-export function createTurns(limit) {
+// longer wanted. Every turn taken must be released, once. `firstAlone`: the
+// first draw has the worker and the page to itself, and the other turns open
+// when it is done.
+export function createTurns(limit, { firstAlone = false } = {}) {
   const waiting = []
   let running = 0
+  let open = firstAlone ? 1 : limit
 
   function next() {
-    while (running < limit && waiting.length) {
+    while (running < open && waiting.length) {
       const { stale, resolve } = waiting.pop()
       if (stale()) {
         resolve(null)
@@ -25,6 +28,7 @@ export function createTurns(limit) {
         if (released) return
         released = true
         running -= 1
+        open = limit
         next()
       })
     }
@@ -40,9 +44,10 @@ export function createTurns(limit) {
   return { take }
 }
 
-// As many pages as stand in one view at the usual zooms, drawn at once.
+// As many pages as stand in one view at the usual zooms, drawn at once. The
+// first page that the page draws is the one that the user waits for at start.
 export const RENDER_TURNS = 2
-export const renderTurns = createTurns(RENDER_TURNS)
+export const renderTurns = createTurns(RENDER_TURNS, { firstAlone: true })
 
 // A surface made while the view scrolls waits this long before it draws: a
 // fast scroll carries a page through the reach of the view in a frame or two,

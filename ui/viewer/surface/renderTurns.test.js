@@ -22,6 +22,20 @@ describe('render turns', () => {
     expect(third.value).toBeTypeOf('function')
   })
 
+  it('lets the first draw run alone, then gives all its turns', async () => {
+    const turns = createTurns(2, { firstAlone: true })
+    const [first, second, third] = [track(turns.take(live)), track(turns.take(live)), track(turns.take(live))]
+    await settle()
+    expect([first.settled, second.settled, third.settled]).toEqual([true, false, false])
+    first.value()
+    await settle()
+    expect([second.settled, third.settled]).toEqual([true, true])
+    const fourth = track(turns.take(live))
+    second.value()
+    await settle()
+    expect(fourth.settled).toBe(true)
+  })
+
   it('gives a free turn to the newest request first', async () => {
     const turns = createTurns(1)
     const held = track(turns.take(live))
