@@ -30,21 +30,22 @@ bool is_file_or_folder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
 }
 
+std::expected<FileDescriptor, std::string> open_regular_file(const std::string& path) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.is_open()) return std::unexpected(last_os_error_text());
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0) return std::unexpected(last_os_error_text());
+  if (!S_ISREG(info.st_mode)) return std::unexpected(os_error_text(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
+  const int flags = fcntl(file.get(), F_GETFL);
+  if (flags < 0 || fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(last_os_error_text());
+  return file;
+}
+
 std::expected<std::vector<std::uint8_t>, ReadError> read_range(const std::string& path, std::uint64_t offset,
                                                                std::size_t length) {
-  // Without O_NONBLOCK a pipe put in the file's place would hold this open
-  // until a writer comes; what opened is read only if it is a regular file.
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.get() < 0) return std::unexpected(ReadError{ReadFailure::Open, last_os_error_text()});
-  struct stat info {};
-  if (fstat(file.get(), &info) != 0) return std::unexpected(ReadError{ReadFailure::Open, last_os_error_text()});
-  if (!S_ISREG(info.st_mode)) {
-    return std::unexpected(ReadError{ReadFailure::Open, os_error_text(S_ISDIR(info.st_mode) ? EISDIR : EINVAL)});
-  }
-  const int flags = fcntl(file.get(), F_GETFL);
-  if (flags < 0 || fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return std::unexpected(ReadError{ReadFailure::Open, last_os_error_text()});
-  }
+  auto opened = open_regular_file(path);
+  if (!opened) return std::unexpected(ReadError{ReadFailure::Open, opened.error()});
+  const FileDescriptor file = std::move(*opened);
   if (offset > static_cast<std::uint64_t>(LLONG_MAX) || lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
     return std::unexpected(ReadError{ReadFailure::Other, offset > static_cast<std::uint64_t>(LLONG_MAX)
                                                              ? os_error_text(EINVAL)

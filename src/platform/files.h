@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_descriptor.h"
+
 namespace vexa_pdf_reader::platform {
 
 // The absolute path with every link resolved, as the file system reports it.
@@ -16,6 +18,13 @@ std::expected<std::uint64_t, std::string> file_size(const std::string& path);
 // socket or a device, whose reads may wait for ever, and for what cannot be
 // looked at.
 bool is_file_or_folder(const std::string& path);
+
+// Opens `path` for reading when it is a regular file (links followed),
+// without ever waiting in open: a pipe or a device put in its place would
+// hold open, or the first read, until a writer came. Reads on the descriptor
+// block as usual. The error is the operating-system text (EISDIR for a
+// folder, EINVAL for anything else that is no regular file).
+std::expected<FileDescriptor, std::string> open_regular_file(const std::string& path);
 
 enum class ReadFailure { Open, Other };
 struct ReadError {

@@ -12,6 +12,7 @@
 
 #include "platform/detached_launch.h"
 #include "platform/file_descriptor.h"
+#include "platform/files.h"
 #include "update/messages.h"
 
 namespace vexa_pdf_reader::update {
@@ -68,11 +69,9 @@ std::expected<void, std::string> InstallerWriter::flush() {
 }
 
 std::optional<InstallerSource> InstallerSource::open(const std::filesystem::path& path) {
-  platform::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.is_open()) return std::nullopt;
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return InstallerSource(std::move(fd));
+  auto opened = platform::open_regular_file(path);
+  if (!opened) return std::nullopt;
+  return InstallerSource(std::move(*opened));
 }
 
 long InstallerSource::read(std::span<std::uint8_t> buffer) { return fd_.read_some(buffer.data(), buffer.size()); }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/random_id.h"
 #include "update/installer_file.h"
@@ -15,9 +16,12 @@
 namespace vexa_pdf_reader::update {
 namespace {
 
+// The user picked the file; a pipe of that name would hold the worker, and
+// with it the program's exit, until a writer came.
 std::expected<std::string, std::string> read_manifest_file(const std::filesystem::path& path) {
-  const platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.is_open()) return failure(messages::kManifestUnreadable);
+  auto opened = platform::open_regular_file(path);
+  if (!opened) return failure(messages::kManifestUnreadable);
+  const platform::FileDescriptor file = std::move(*opened);
   return read_manifest(
       [&file](std::span<std::uint8_t> room) -> long { return file.read_some(room.data(), room.size()); });
 }

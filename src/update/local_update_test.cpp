@@ -1,7 +1,12 @@
 #include "update/local_update.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <future>
 #include <regex>
 
 #include "update/messages.h"
@@ -42,6 +47,36 @@ class LocalUpdate : public ::testing::Test {
     return found;
   }
 };
+
+// A pipe picked as the manifest, or lying where the installer should be,
+// would hold the worker (and with it the program's exit) until a writer came.
+TEST_F(LocalUpdate, APipeInPlaceOfTheManifestOrTheInstallerIsRefusedAtOnce) {
+  std::string installer = testing::recording_installer(record);
+  prepare("1.3.0", "setup.exe", installer, "");
+  ASSERT_EQ(::mkfifo((release / "setup.exe").c_str(), 0600), 0);
+  const fs::path pipe_manifest = release / "pipe.update.json";
+  ASSERT_EQ(::mkfifo(pipe_manifest.c_str(), 0600), 0);
+  struct Case {
+    fs::path manifest;
+    fs::path pipe;
+    std::string result;
+  };
+  const Case cases[] = {
+      {pipe_manifest, pipe_manifest, messages::kManifestUnreadable},
+      {manifest, release / "setup.exe", messages::kInstallerNotBesideManifest},
+  };
+  for (const Case& c : cases) {
+    auto outcome = std::async(std::launch::async, [&] { return outcome_text(local_update(c.manifest, true, settings)); });
+    if (outcome.wait_for(10s) != std::future_status::ready) {
+      // Let the stuck open go before failing, so the test can end.
+      const int writer = ::open(c.pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      ADD_FAILURE() << "waited on the pipe " << c.pipe;
+    }
+    EXPECT_EQ(outcome.get(), c.result) << c.pipe;
+  }
+  EXPECT_TRUE(temporary_folders().empty());
+}
 
 TEST_F(LocalUpdate, CheckOnlyReportsANewerPreReleaseAndTouchesNothing) {
   std::string installer = testing::recording_installer(record);

@@ -13,7 +13,9 @@ import {
   answerDialogsFromTest, corpusDir, inPage, launchWithDriver, makeUser, processesOf, queueDialogAnswer, readerBinary, recordHostEvents,
   stopDisplay, waitFor,
 } from './rig.mjs'
-import { chooseMode, click, converterBinary, copyToUser, open, progressMessage, textOf, toast } from './panel.mjs'
+import {
+  chooseMode, click, converterBinary, copyToUser, open, progressMessage, textOf, waitForToast,
+} from './panel.mjs'
 
 after(stopDisplay)
 
@@ -48,9 +50,7 @@ describe('a converter that is killed', () => {
       timeout: 60000, what: 'some pages',
     })
     killConverter(user)
-    await waitFor(async () => (await toast(driver)) === '转换组件意外停止。已完成的图片保留在输出目录。', {
-      timeout: 30000, what: 'the message',
-    })
+    await waitForToast(driver, '转换组件意外停止。已完成的图片保留在输出目录。', 30000)
     const records = (await events()).filter(([name]) => name === 'conversion').map(([, payload]) => payload)
     const reported = records.filter((record) => record.type === 'progress' && record.output).at(-1)
     const images = readdirSync(reported.output)
@@ -79,7 +79,7 @@ describe('a converter that is killed', () => {
     await click(driver, '开始压缩')
     await waitFor(() => partialsIn(user.files).length === 1, { timeout: 60000, what: 'the partial file' })
     killConverter(user)
-    await waitFor(async () => (await toast(driver)) === 'PDF 压缩意外中断，请重试。', { timeout: 30000, what: 'the message' })
+    await waitForToast(driver, 'PDF 压缩意外中断，请重试。', 30000)
     assert.deepEqual(partialsIn(user.files), [])
     assert.equal(readFileSync(earlier, 'utf8'), 'the earlier file')
   })
@@ -99,9 +99,7 @@ describe('the open file changing while it is read', () => {
       const field = await driver.findElement(By.css('.page-field'))
       await field.clear()
       await field.sendKeys('900\n')
-      await waitFor(async () => (await toast(driver)) === '文件在读取过程中发生变化，请重新打开。', {
-        timeout: 30000, what: 'the file-changed text',
-      })
+      await waitForToast(driver, '文件在读取过程中发生变化，请重新打开。', 30000)
     })
   }
 })
@@ -109,17 +107,17 @@ describe('the open file changing while it is read', () => {
 describe('an output folder whose file system is full', () => {
   it('ends an image export with the write text and leaves only whole images', async (t) => {
     const user = makeUser()
-    const small = smallFileSystem(t, user, '400k')
+    const small = smallFileSystem(t, user, '64k')
     const large = copyToUser(user, 'large-latin-notation-930p.pdf', 'large.pdf')
     const driver = await open(t, user, [large])
     await chooseMode(driver, 'PDF 转图片')
     await driver.findElement(By.css('input[value="all"]')).click()
-    await click(driver, '300 DPI')
+    await click(driver, '150 DPI')
     await queueDialogAnswer(driver, small)
     await click(driver, '开始转换')
-    await waitFor(async () => (await toast(driver)) === '无法写入输出位置，文件可能被占用或没有权限。请选择其他路径。', {
-      timeout: 60000, what: 'the write text',
-    })
+    // The job ends once every worker has finished the page it holds, and the
+    // workers start with the heaviest pages.
+    await waitForToast(driver, '无法写入输出位置，文件可能被占用或没有权限。请选择其他路径。', 120000)
     const [folder] = readdirSync(small)
     const images = folder ? readdirSync(join(small, folder)) : []
     assert.ok(images.every((name) => /^[0-9]+\.png$/.test(name)), images.join(', '))
@@ -142,9 +140,7 @@ describe('an output folder whose file system is full', () => {
       }
       await queueDialogAnswer(driver, earlier)
       await click(driver, start)
-      await waitFor(async () => (await toast(driver)) === '无法写入输出位置，文件可能被占用或没有权限。请选择其他路径。', {
-        timeout: 60000, what: 'the write text',
-      })
+      await waitForToast(driver, '无法写入输出位置，文件可能被占用或没有权限。请选择其他路径。', 60000)
       assert.deepEqual(readdirSync(small), [name])
       assert.equal(readFileSync(earlier, 'utf8'), 'the earlier file')
     })
@@ -204,9 +200,7 @@ describe('a full storage of the page', () => {
     const field = await driver.findElement(By.css('.page-field'))
     await field.clear()
     await field.sendKeys('900\n')
-    await waitFor(async () => (await toast(driver)) === '本地阅读记录保存失败，文档仍可正常阅读。', {
-      what: 'the save failure',
-    })
+    await waitForToast(driver, '本地阅读记录保存失败，文档仍可正常阅读。')
 
     await driver.findElement(By.css('button[aria-label="设置"]')).click()
     const select = await waitFor(async () => (await driver.findElements(By.css('select#language')))[0], {

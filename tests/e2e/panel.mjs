@@ -55,3 +55,17 @@ export async function open(t, user, paths) {
   await answerDialogsFromTest(driver)
   return driver
 }
+
+// Waits until the toast shows `text`; a time-out says what the panel showed
+// instead, so that a failure tells its own story.
+export async function waitForToast(driver, text, timeout = 60000) {
+  let seen = null
+  try {
+    await waitFor(async () => {
+      seen = { toast: await toast(driver), progress: await progressMessage(driver) }
+      return seen.toast === text
+    }, { timeout, what: `the toast ${text}` })
+  } catch (error) {
+    throw new Error(`${error.message}; the panel showed ${JSON.stringify(seen)}`)
+  }
+}
