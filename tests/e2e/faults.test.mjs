@@ -124,7 +124,10 @@ describe('an output folder whose file system is full', () => {
     assert.deepEqual(processesOf(converterBinary, user), [])
   })
 
-  for (const [mode, corpusName, name, start] of [['PDF 转 Word', 'latin-paper-tracemonkey.pdf', 'paper.docx', '开始转换']]) {
+  for (const [mode, corpusName, name, start] of [
+    ['PDF 转 Word', 'latin-paper-tracemonkey.pdf', 'paper.docx', '开始转换'],
+    ['压缩 PDF', 'latin-paper-tracemonkey.pdf', 'paper_small.pdf', '开始压缩'],
+  ]) {
     it(`ends ${mode} with the write text, removes the partial file and keeps the earlier ${name}`, async (t) => {
       const user = makeUser()
       const small = smallFileSystem(t, user, '64k')
