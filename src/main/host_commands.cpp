@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "main/registry.h"
+#include "platform/off_window_thread.h"
 #include "platform/pdf_association.h"
 
 namespace vexa_pdf_reader {
@@ -17,18 +18,29 @@ void add_host_commands(CommandBridge& bridge, AppState& state) {
     respond(Reply::ok(take_open_files(state)));
   });
 
+  // The file work of these two runs off the window's thread: on a stalled
+  // network share it would hold the window for good.
   bridge.add("register_pdf", [&state](const Args& args, Respond respond) {
-    const auto path = args.string("path");
-    auto handle = register_pdf(state, path);
-    respond(handle ? Reply::ok(std::move(*handle)) : Reply::fail(handle.error()));
+    platform::run_off_window_thread(
+        [path = args.string("path")] { return inspect_pdf(path); },
+        [&state, respond](std::expected<InspectedPdf, std::string> pdf) {
+          respond(pdf ? Reply::ok(record_pdf(state, *pdf)) : Reply::fail(pdf.error()));
+        },
+        [respond](std::string text) { respond(Reply::fail(std::move(text))); });
   });
 
   bridge.add("read_pdf_chunk", [&state](const Args& args, Respond respond) {
     const auto id = args.string("id");
     const auto offset = args.unsigned64("offset");
     const auto length = args.unsigned64("length");
-    auto bytes = read_pdf_chunk(state, id, offset, length);
-    respond(bytes ? Reply::data(std::move(*bytes)) : Reply::fail(bytes.error()));
+    auto path = path_to_read(state, id);
+    if (!path) return respond(Reply::fail(path.error()));
+    platform::run_off_window_thread(
+        [path = std::move(*path), offset, length] { return read_pdf_range(path, offset, length); },
+        [respond](std::expected<std::vector<std::uint8_t>, std::string> bytes) {
+          respond(bytes ? Reply::data(std::move(*bytes)) : Reply::fail(bytes.error()));
+        },
+        [respond](std::string text) { respond(Reply::fail(std::move(text))); });
   });
 
   bridge.add("close_pdf", [&state](const Args& args, Respond respond) {

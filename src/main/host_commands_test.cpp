@@ -2,18 +2,23 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
+
+#include "platform/off_window_thread.h"
 
 namespace vexa_pdf_reader {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The file work answers on the window's loop, which the test runs meanwhile.
 Reply call(const CommandBridge& bridge, std::string_view name, const std::string& body) {
-  Reply answer = Reply::fail("no answer");
+  std::optional<Reply> answer;
   bridge.dispatch(name, body, [&](Reply reply) { answer = std::move(reply); });
-  return answer;
+  platform::run_main_loop_until([&] { return answer.has_value(); });
+  return std::move(*answer);
 }
 
 // Cut at the NUL, the path would name the PDF before it: another file than
