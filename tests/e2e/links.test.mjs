@@ -5,12 +5,14 @@
 // to local files and scripts never do. A recording program stands in for the
 // browser and the mail program.
 import assert from 'node:assert/strict'
-import { existsSync, readFileSync, writeFileSync } from 'node:fs'
+import { execFileSync } from 'node:child_process'
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import { Key } from 'selenium-webdriver'
 import { LINKS, makeLinkedPdf } from '../../ui/viewer/links/test-support/linkedPdf.js'
-import { recordingOpener, stopDisplay, waitFor } from './rig.mjs'
+import { ensureDisplay, recordingOpener, stopDisplay, waitFor } from './rig.mjs'
+import { toast } from './panel.mjs'
 import { corpusCopy, hostCalls, recordHostCalls, testUser, textOf, waitShown, waitText } from './window.mjs'
 
 after(stopDisplay)
@@ -86,6 +88,24 @@ const boxMiddle = (driver, name) =>
 // A real click of the pointer at a point of the view.
 const clickAt = (driver, { x, y }) => driver.actions().move({ origin: 'viewport', x, y }).click().perform()
 
+// Takes every program of this machine that handles web addresses away from
+// `user`, as a desktop without a browser; answers what GIO then finds for
+// them, in its own words.
+async function withoutBrowser(user) {
+  const config = join(user.root, 'config')
+  mkdirSync(config, { recursive: true })
+  user.env.XDG_CONFIG_HOME = config
+  const env = { ...process.env, ...user.env, DISPLAY: await ensureDisplay() }
+  const handlers = (scheme) =>
+    execFileSync('gio', ['mime', `x-scheme-handler/${scheme}`], { env, encoding: 'utf8' })
+      .split('\n')
+      .filter((line) => line.startsWith('\t'))
+      .map((line) => line.trim())
+  const removed = ['http', 'https'].map((scheme) => `x-scheme-handler/${scheme}=${[...new Set(handlers(scheme))].join(';')};`)
+  writeFileSync(join(config, 'mimeapps.list'), ['[Removed Associations]', ...removed, ''].join('\n'))
+  return execFileSync('gio', ['mime', 'x-scheme-handler/https'], { env, encoding: 'utf8' }).trim()
+}
+
 const recorded = (log) => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : [])
 
 describe('links inside documents', () => {
@@ -159,5 +179,44 @@ describe('links inside documents', () => {
       [{ url: 'https://example.com/vexa?links=1' }, { url: 'mailto:reader@example.com' }],
     )
     assert.equal(await textOf(driver, '.status-page'), '第 1 页，共 6 页')
+  })
+
+  it("says so when the desktop has no program for a web address", async (t) => {
+    const { user, launch } = testUser(t)
+    // Were a browser left, the test would start it: it stops first.
+    assert.match(await withoutBrowser(user), /^No default applications for .x-scheme-handler\/https.$/)
+    const path = join(user.files, 'linked.pdf')
+    writeFileSync(path, makeLinkedPdf())
+    const { driver } = await launch([path])
+    await waitShown(driver, 'linked.pdf')
+    await clickAt(driver, await boxMiddle(driver, 'web'))
+    await waitFor(async () => (await toast(driver)) === '无法打开此链接，请检查系统的默认浏览器或邮件程序。', {
+      what: 'the failure in the toast',
+    })
+    assert.equal(await textOf(driver, '.status-page'), '第 1 页，共 6 页')
+  })
+
+  it('selects the text a link covers with a drag that starts beside it', async (t) => {
+    const { user, launch } = testUser(t)
+    const path = join(user.files, 'linked.pdf')
+    writeFileSync(path, makeLinkedPdf())
+    const { driver } = await launch([path])
+    await waitShown(driver, 'linked.pdf')
+    // From the "1" of "Page 1" (72 to 148 points, base line at 696) leftwards
+    // over the link on "Pa" to the margin.
+    const [from, to] = await driver.executeScript(`
+      const canvas = document.querySelector('.pdf-page[data-page="1"] canvas').getBoundingClientRect();
+      const scale = canvas.width / 612;
+      const at = (x) => ({ x: Math.round(canvas.left + x * scale), y: Math.round(canvas.top + (792 - 703) * scale) });
+      return [at(146), at(40)]`)
+    await driver
+      .actions()
+      .move({ origin: 'viewport', ...from })
+      .press()
+      .move({ origin: 'viewport', x: Math.round((from.x + to.x) / 2), y: from.y })
+      .move({ origin: 'viewport', ...to })
+      .release()
+      .perform()
+    assert.equal((await driver.executeScript('return getSelection().toString()')).trim(), 'Page 1')
   })
 })
