@@ -35,11 +35,8 @@ export function useDocumentLinks(state, { place, backStack, reportError }) {
     await place.restorePosition({ ...place.capture(), page: target.index + 1, offset })
   }
 
+  // Paging keeps no way back; a jump to either end does.
   async function executeNamedAction(action) {
-    if (action === 'GoBack') {
-      backStack.goBack()
-      return
-    }
     const page = namedActionPage(action, state.current.value, state.pageCount)
     if (page === null) return
     if (action === 'FirstPage' || action === 'LastPage') backStack.pushBack()
