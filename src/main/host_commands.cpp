@@ -2,8 +2,11 @@
 
 #include <mutex>
 
+#include "core/messages.h"
 #include "main/registry.h"
+#include "main/web_links.h"
 #include "platform/off_window_thread.h"
+#include "platform/open_externally.h"
 #include "platform/pdf_association.h"
 
 namespace vexa_pdf_reader {
@@ -53,6 +56,15 @@ void add_host_commands(CommandBridge& bridge, AppState& state) {
     platform::make_default_pdf_app([respond = std::move(respond)](std::expected<void, std::string> made) {
       respond(made ? Reply::ok() : Reply::fail(made.error()));
     });
+  });
+
+  // A web or mail link of a document, for the desktop's browser or mail
+  // program; no other address leaves the reader.
+  bridge.add("open_link", [](const Args& args, Respond respond) {
+    const auto url = args.string("url");
+    if (!is_openable_link(url)) args.refuse("url");
+    // GLib's own text names no link and is not in the interface's language.
+    respond(platform::open_uri_with_default_handler(url) ? Reply::ok() : Reply::fail(messages::kLinkNotOpened));
   });
 }
 
