@@ -8,7 +8,7 @@ import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import { Key } from 'selenium-webdriver'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
-import { inPage, stopDisplay, waitFor } from './rig.mjs'
+import { inPage, resizeWindow, stopDisplay, waitFor } from './rig.mjs'
 import { corpusCopy, testUser, waitShown, waitText } from './window.mjs'
 
 after(stopDisplay)
@@ -165,5 +165,59 @@ describe('the single and two-page layouts', () => {
     await waitFor(async () => (await wholePagesInView(driver)).join() === '5,6', { what: 'pages 5 and 6 in view' })
     await press(driver, Key.PAGE_UP)
     await waitFor(async () => (await wholePagesInView(driver)).join() === '3,4', { what: 'pages 3 and 4 again' })
+  })
+})
+
+// Whether the element lies wholly inside the tab list's visible part.
+const wholeInStrip = (driver, selector) =>
+  driver.executeScript(
+    `const strip = document.querySelector('[role="tablist"]').getBoundingClientRect();
+     const rect = document.querySelector(arguments[0])?.getBoundingClientRect();
+     return Boolean(rect) && rect.width > 0 && rect.left >= strip.left - 1 && rect.right <= strip.right + 1`,
+    selector,
+  )
+const stripScroll = (driver) => driver.executeScript('return document.querySelector("[role=tablist]").scrollLeft')
+
+describe('the tab strip', () => {
+  it('scrolls with its buttons and the wheel when five tabs overflow it at 1000 px, the active close button in view', async (t) => {
+    const { user, launch } = testUser(t)
+    const names = ['chapter-one.pdf', 'chapter-two.pdf', 'chapter-three.pdf', 'chapter-four.pdf', 'chapter-five.pdf']
+    const paths = names.map((name, index) => {
+      const path = join(user.files, name)
+      writeFileSync(path, makePdf({ pages: index + 1 }))
+      return path
+    })
+    const { driver } = await launch(paths)
+    await resizeWindow(driver, 1000, 700)
+    await waitShown(driver, 'chapter-five.pdf')
+    const first = '.tab:first-child'
+    const activeClose = '.tab.active .tab-close'
+    await waitFor(() => wholeInStrip(driver, activeClose), { what: 'the active tab’s close button in view' })
+    assert.equal(await wholeInStrip(driver, first), false)
+
+    // The wheel, turned as for scrolling down a page, moves the strip back to its start.
+    const strip = await driver.findElement({ css: '[role="tablist"]' })
+    await wheel(driver, strip, -20)
+    await waitFor(() => wholeInStrip(driver, first), { what: 'the first tab scrolled into view by the wheel' })
+    await waitFor(() => driver.executeScript('return document.querySelector(".tab-scroll").disabled'), {
+      what: 'the left button disabled at the start',
+    })
+
+    // The buttons: right, then left back to the first tab, which is then chosen.
+    const [left, right] = await driver.findElements({ css: '.tab-scroll' })
+    await right.click()
+    await waitFor(async () => (await stripScroll(driver)) > 0, { what: 'the strip to move right' })
+    assert.equal(await wholeInStrip(driver, first), false)
+    await waitFor(() => left.isEnabled(), { what: 'the left button enabled' })
+    await left.click()
+    await waitFor(() => wholeInStrip(driver, first), { what: 'the first tab back in view' })
+    await driver.findElement({ css: `${first} [role="tab"]` }).click()
+    await waitShown(driver, 'chapter-one.pdf')
+    assert.equal(await wholeInStrip(driver, activeClose), true)
+
+    // Going to the last tab by keys brings it, close button and all, into view.
+    await driver.findElement({ css: '.tab.active [role="tab"]' }).sendKeys(Key.END)
+    await waitShown(driver, 'chapter-five.pdf')
+    await waitFor(() => wholeInStrip(driver, activeClose), { what: 'the last tab’s close button in view' })
   })
 })
