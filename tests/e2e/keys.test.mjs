@@ -3,13 +3,14 @@
 // single and two-page layouts turn pages; the tab strip when it overflows;
 // tooltips that go when their control is pressed.
 import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
 import { writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import { Key } from 'selenium-webdriver'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
-import { inPage, resizeWindow, stopDisplay, waitFor } from './rig.mjs'
-import { corpusCopy, testUser, waitShown, waitText } from './window.mjs'
+import { ensureDisplay, inPage, resizeWindow, stopDisplay, waitFor } from './rig.mjs'
+import { corpusCopy, readerWindow, testUser, textOf, waitShown, waitText } from './window.mjs'
 
 after(stopDisplay)
 
@@ -219,5 +220,56 @@ describe('the tab strip', () => {
     await driver.findElement({ css: '.tab.active [role="tab"]' }).sendKeys(Key.END)
     await waitShown(driver, 'chapter-five.pdf')
     await waitFor(() => wholeInStrip(driver, activeClose), { what: 'the last tab’s close button in view' })
+  })
+})
+
+// Whether the engine shows a tooltip of its own for this user's reader: a
+// mapped window of the tooltip type that belongs to the reader's process.
+async function engineTooltipShown(user) {
+  const env = { ...process.env, DISPLAY: await ensureDisplay() }
+  const reader = await readerWindow(user)
+  const listing = execFileSync('xwininfo', ['-root', '-children'], { env, encoding: 'utf8' })
+  for (const [, id] of listing.matchAll(/^\s+(0x[0-9a-f]+)/gm)) {
+    try {
+      const properties = execFileSync('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE', '_NET_WM_PID'], {
+        env,
+        encoding: 'utf8',
+      })
+      if (!properties.includes('_NET_WM_WINDOW_TYPE_TOOLTIP') || !properties.includes(`= ${reader.pid}`)) continue
+      if (execFileSync('xwininfo', ['-id', id], { env, encoding: 'utf8' }).includes('IsViewable')) return true
+    } catch {
+      // a window gone while it was looked at shows nothing
+    }
+  }
+  return false
+}
+
+describe('tooltips', () => {
+  it('show after a rest on a toolbar button, go when it is pressed, and the engine shows none of its own', async (t) => {
+    const { user, driver } = await startWith(t, 'trace.pdf', 'latin-paper-tracemonkey.pdf')
+    const zoomIn = await driver.findElement({ css: '[aria-label="放大"]' })
+    await driver.actions().move({ origin: zoomIn }).perform()
+    await waitFor(
+      () =>
+        driver.executeScript(
+          'const tip = document.querySelector(".page-tooltip:popover-open"); return tip?.textContent',
+        ),
+      { what: 'the tooltip' },
+    ).then((text) => assert.equal(text, '放大'))
+    assert.equal(await engineTooltipShown(user), false)
+
+    const zoomBefore = await textOf(driver, '.zoom-value')
+    await driver.actions().press().release().perform()
+    await waitFor(() => driver.executeScript('return !document.querySelector(".page-tooltip:popover-open")'), {
+      what: 'the tooltip gone',
+    })
+    await waitFor(async () => (await textOf(driver, '.zoom-value')) !== zoomBefore, { what: 'the press to zoom' })
+    assert.equal(await engineTooltipShown(user), false)
+    // The button keeps its title once the pointer has gone.
+    await driver
+      .actions()
+      .move({ origin: await driver.findElement({ css: '.status-page' }) })
+      .perform()
+    await waitFor(async () => (await zoomIn.getAttribute('title')) === '放大', { what: 'the title back' })
   })
 })
