@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/print_request.h"
 #include "platform/sheet_printing.h"
+#include "platform/view_guards.h"
 
 namespace vexa_pdf_reader::platform {
 namespace {
@@ -75,6 +76,14 @@ struct MainWindow::Impl {
     add_window_operation("set_title", [this](const nlohmann::json& options, Respond respond) {
       if (auto title = options.find("title"); title != options.end() && title->is_string() && window) {
         gtk_window_set_title(GTK_WINDOW(window), title->get<std::string>().c_str());
+      }
+      respond(Reply::ok());
+    });
+    window_operations.add("set_full_screen", [this](const Args& args, Respond respond) {
+      const bool full = args.boolean("full");
+      if (window) {
+        if (full) gtk_window_fullscreen(GTK_WINDOW(window));
+        else gtk_window_unfullscreen(GTK_WINDOW(window));
       }
       respond(Reply::ok());
     });
@@ -195,27 +204,7 @@ struct MainWindow::Impl {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
-    // The page is the only thing this view shows: navigation elsewhere and new
-    // windows are refused.
-    g_signal_connect(view, "decide-policy",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                    gpointer) -> gboolean {
-                       if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-                         webkit_policy_decision_ignore(decision);
-                         return TRUE;
-                       }
-                       if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-                         WebKitNavigationAction* action =
-                             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-                         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                         if (!uri || !g_str_has_prefix(uri, kPageOrigin)) {
-                           webkit_policy_decision_ignore(decision);
-                           return TRUE;
-                         }
-                       }
-                       return FALSE;
-                     }),
-                     nullptr);
+    guard_view(view);
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                        // A new document listens anew once its bridge says so.
                        if (event == WEBKIT_LOAD_STARTED) static_cast<Impl*>(data)->page_listening = false;
@@ -264,6 +253,16 @@ void MainWindow::open(const WindowSettings& settings) {
   gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   g_signal_connect(impl.window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      return static_cast<Impl*>(data)->on_delete();
+                   }),
+                   &impl);
+  // The page learns every change, also those made by the window manager.
+  g_signal_connect(impl.window, "window-state-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
+                     if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {
+                       const bool full = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+                       static_cast<Impl*>(data)->send_event("shell:full-screen", full);
+                     }
+                     return FALSE;
                    }),
                    &impl);
   g_signal_connect(impl.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
