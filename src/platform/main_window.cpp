@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_drops.h"
+#include "platform/full_screen.h"
 #include "platform/main_loop.h"
 #include "platform/page_scheme.h"
 #include "platform/paths.h"
@@ -59,6 +60,7 @@ struct MainWindow::Impl {
   int exit_code = 0;
   bool automation = false;
   std::unique_ptr<SheetPrinter> printer;
+  std::unique_ptr<FullScreen> full_screen;
   // The images of the print being handed over, in print order.
   std::vector<std::string> sheet_images;
 
@@ -81,10 +83,7 @@ struct MainWindow::Impl {
     });
     window_operations.add("set_full_screen", [this](const Args& args, Respond respond) {
       const bool full = args.boolean("full");
-      if (window) {
-        if (full) gtk_window_fullscreen(GTK_WINDOW(window));
-        else gtk_window_unfullscreen(GTK_WINDOW(window));
-      }
+      if (full_screen) full_screen->set(full);
       respond(Reply::ok());
     });
     add_window_operation("close_ready", [this](const nlohmann::json&, Respond respond) {
@@ -255,18 +254,11 @@ void MainWindow::open(const WindowSettings& settings) {
                      return static_cast<Impl*>(data)->on_delete();
                    }),
                    &impl);
-  // The page learns every change, also those made by the window manager.
-  g_signal_connect(impl.window, "window-state-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
-                     if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {
-                       const bool full = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-                       static_cast<Impl*>(data)->send_event("shell:full-screen", full);
-                     }
-                     return FALSE;
-                   }),
-                   &impl);
+  impl.full_screen = std::make_unique<FullScreen>(GTK_WINDOW(impl.window),
+                                                  [&impl](bool full) { impl.send_event("shell:full-screen", full); });
   g_signal_connect(impl.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* impl = static_cast<Impl*>(data);
+                     impl->full_screen.reset();
                      impl->window = nullptr;
                      impl->view = nullptr;
                      gtk_main_quit();
