@@ -46,14 +46,12 @@ const textLayerBuilt = (driver) =>
     what: 'the text layer',
   })
 
-// Every contextmenu event that reaches the page from now on, with whether
-// the page kept the engine's menu from it.
+// Counts every contextmenu event that reaches the page from now on, before
+// any other listener hears of it.
 const recordContextMenus = (driver) =>
   driver.executeScript(`
     window.__contextMenus = [];
-    window.addEventListener('contextmenu', (event) => {
-      window.__contextMenus.push(event);
-    });`)
+    window.addEventListener('contextmenu', (event) => window.__contextMenus.push(event), true);`)
 const contextMenusSeen = (driver) => driver.executeScript('return window.__contextMenus.length')
 
 // A right-click as from a real mouse, once the page has had its event. A
@@ -91,6 +89,7 @@ async function openPageMenu(user, driver, page, where = 'centre') {
     where,
   )
   await rightClick(user, driver, point.x, point.y)
+  assert.deepEqual(await readerPopups(user), [])
   await waitFor(() => menuShown(driver), { what: 'the page menu' })
   return point
 }
@@ -139,6 +138,16 @@ describe('the context menu in the reader window', () => {
       assert.deepEqual(await readerPopups(user), [], selector)
       assert.equal(await menuShown(driver), false, selector)
     }
+    // The host refuses the engine's menu even where the page would let it
+    // show: here the page's own handler never hears of the right-click.
+    await driver.executeScript(
+      "window.addEventListener('contextmenu', (event) => event.stopImmediatePropagation(), true)",
+    )
+    const page = await centreOf(driver, '.pdf-page[data-page="1"]')
+    await rightClick(user, driver, page.x, page.y)
+    assert.deepEqual(await readerPopups(user), [])
+    assert.equal(await menuShown(driver), false)
+
     // Typing in the field still works after its right-click.
     const field = await driver.findElement(By.css('.reader-toolbar .page-field'))
     await field.click()
@@ -247,14 +256,16 @@ describe('no navigation away from the reader', () => {
     }
     await pressPointer(user, 600, 400, 8)
     await pressPointer(user, 600, 400, 9)
-    await driver.executeScript(`
-      location.assign('/index.html?away');
-      history.back();
-      const link = document.createElement('a');
-      link.href = 'vexa://localhost/index.html#elsewhere-' + Date.now();
-      document.body.append(link);
-      link.click();
-      link.remove();`)
+    // Each on its own, so that none is overtaken by the next before the view decides on it.
+    for (const away of [
+      "location.assign('/index.html?away')",
+      "location.href = 'vexa://localhost/assets/'",
+      'history.back()',
+      "Object.assign(document.body.appendChild(document.createElement('a')), { href: '/index.html?link' }).click()",
+    ]) {
+      await driver.executeScript(away)
+      await hostCall(driver, 'close_pdf', { id: 'none' })
+    }
     // Enough happens before the checks for any of these to have gone through:
     // a second file comes from a later launch and is drawn.
     const other = corpusCopy(user, 'cjk-zh-refcard-tables.pdf', 'refcard.pdf')
