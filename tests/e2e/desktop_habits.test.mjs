@@ -15,7 +15,7 @@ import {
   launchLater,
   pressPointer,
   readerPopups,
-  readerWindow,
+  readerGeometry,
   tabState,
   testUser,
   textOf,
@@ -295,11 +295,6 @@ describe('keys of the reader window', () => {
   it('enters full screen on F11 and leaves it on Escape, after Escape has closed the search bar', async (t) => {
     const { user, driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
     const screen = await driver.executeScript('return [screen.width, screen.height]')
-    const windowSize = async () => {
-      const window = await readerWindow(user)
-      const { width, height } = await driver.manage().window().getRect()
-      return window && [width, height]
-    }
     const sizeOfView = () => driver.executeScript('return [innerWidth, innerHeight]')
     const before = await sizeOfView()
     assert.notDeepEqual(before, screen)
@@ -308,7 +303,8 @@ describe('keys of the reader window', () => {
     await waitFor(async () => JSON.stringify(await sizeOfView()) === JSON.stringify(screen), {
       what: 'the view to fill the screen',
     })
-    assert.deepEqual(await windowSize(), screen)
+    // The X window itself covers the screen.
+    assert.deepEqual(await readerGeometry(user), { x: 0, y: 0, width: screen[0], height: screen[1] })
 
     // The first Escape closes the search bar, the next leaves full screen.
     await pressKeys(driver, Key.CONTROL, 'f')
@@ -324,6 +320,7 @@ describe('keys of the reader window', () => {
     await waitFor(async () => JSON.stringify(await sizeOfView()) === JSON.stringify(before), {
       what: 'the view back at its size',
     })
+    assert.deepEqual(await readerGeometry(user), { x: 0, y: 0, width: before[0], height: before[1] })
 
     // F11 again enters, and F11 leaves.
     await pressKeys(driver, Key.F11)

@@ -245,3 +245,12 @@ export async function pressPointer(user, x, y, button) {
     String(Math.round(y)), String(button)], user)
   if (code !== 0) throw new Error(`press_pointer ended with ${code}`)
 }
+
+// Where the X server has the user's reader window: { x, y, width, height }.
+export async function readerGeometry(user) {
+  const window = await readerWindow(user)
+  const info = await xwininfo(['-id', window.id])
+  const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1])
+  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), width: field('Width'),
+    height: field('Height') }
+}
