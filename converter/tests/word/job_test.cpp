@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "docx_check.hpp"
 #include "messages.hpp"
 #include "support.hpp"
 #include "word/docx_writer.hpp"
@@ -26,6 +27,9 @@ json word_request(const std::string& pdf, const std::string& output, const std::
   return {{"id", "doc"}, {"kind", "word"}, {"output", output}, {"format", "png"}, {"dpi", 200},
           {"pages", ""}, {"password", password}, {"path", pdf}, {"word_stage_id", kStage}};
 }
+
+// Every document the job writes must open in Word and LibreOffice as it is.
+void expect_valid(const std::string& docx) { EXPECT_EQ(test::docx_problems(docx), std::vector<std::string>{}) << docx; }
 
 std::string zip_entry(const std::string& path, const char* name) {
   int error = 0;
@@ -186,6 +190,7 @@ TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
     ASSERT_EQ(run.final()["type"], "done") << c.file << run.final().dump();
     EXPECT_EQ(run.final()["output"], output);
     EXPECT_EQ(run.final()["message"], c.message) << c.file;
+    expect_valid(output);
     Recall r = recall(test::corpus(c.file), output);
     EXPECT_GE(r.in_order, c.in_order) << c.file;
     EXPECT_GE(r.any_order, c.any_order) << c.file;
@@ -222,6 +227,7 @@ TEST(WordJob, ReadsTablesRowByRow) {
   test::ScratchDir out;
   test::Run run = test::run_converter(word_request(test::corpus("tables-fpdf-01.pdf"), out / "t.docx"));
   ASSERT_EQ(run.final()["type"], "done");
+  expect_valid(out / "t.docx");
   EXPECT_GE(recall(test::corpus("tables-fpdf-01.pdf"), out / "t.docx", "-layout").in_order, 0.99);
 }
 
@@ -248,6 +254,7 @@ TEST(WordJob, RebuildsATableSetWithoutRules) {
   test::ScratchDir out;
   test::Run run = test::run_converter(word_request(test::corpus("latin-paper-tracemonkey.pdf"), out / "t.docx"));
   ASSERT_EQ(run.final()["type"], "done");
+  expect_valid(out / "t.docx");
   auto rows = table_rows(out / "t.docx");
   using Row = std::vector<std::string>;
   auto at = std::find(rows.begin(), rows.end(), Row{"3d-cube", "25", "27", "29", "3", "0", "1.1", "1.1", "1.2", "2.20x"});
@@ -266,6 +273,7 @@ TEST(WordJob, ReadsLettersPaintedOverThemselvesOnce) {
   test::ScratchDir out;
   test::Run run = test::run_converter(word_request(test::corpus("encrypted-ownerpw-rc4-40bit.pdf"), out / "b.docx"));
   ASSERT_EQ(run.final()["type"], "done");
+  expect_valid(out / "b.docx");
   std::string text = document_text(out / "b.docx");
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = text.find("Test test test test test test", at)) != std::string::npos; ++at) ++lines;
@@ -280,6 +288,7 @@ TEST(WordJob, SpellsTheLigaturesOfBitmapTexFonts) {
   test::ScratchDir out;
   test::Run run = test::run_converter(word_request(test::corpus("mixed-sizes-a4-slides-type3.pdf"), out / "l.docx"));
   ASSERT_EQ(run.final()["type"], "done");
+  expect_valid(out / "l.docx");
   std::map<std::u32string, int> counts;
   for (const auto& w : words(document_text(out / "l.docx"))) ++counts[w];
   EXPECT_GE(counts[U"qualifier"] + counts[U"qualifiers"], 20);
@@ -291,6 +300,7 @@ TEST(WordJob, CountsPagesWithoutTextAndRefusesScans) {
   test::ScratchDir out;
   test::Run mixed = test::run_converter(word_request(test::corpus("outline-nested-live-manual.pdf"), out / "m.docx"));
   ASSERT_EQ(mixed.final()["type"], "done");
+  expect_valid(out / "m.docx");
   // pdftotext finds no words on 42 of its 64 pages.
   EXPECT_EQ(mixed.final()["message"], std::string(msg::kWordDone) + msg::pages_without_text(42));
 
@@ -307,6 +317,7 @@ TEST(WordJob, KeepsOcrScansAsPicturesWithTheirTextAtTheEnd) {
   test::Run run = test::run_converter(word_request(test::corpus("scanned-jbig2-ocr-8p.pdf"), out / "o.docx"));
   ASSERT_EQ(run.final()["type"], "done");
   EXPECT_EQ(run.final()["message"], msg::kWordDoneWithAppendix);
+  expect_valid(out / "o.docx");
   std::string text = document_text(out / "o.docx");
   EXPECT_NE(text.find(msg::kAppendixHeading), std::string::npos);
   EXPECT_NE(text.find(msg::appendix_page(8)), std::string::npos);
@@ -318,6 +329,7 @@ TEST(WordJob, OpensWithThePasswordAndReportsPlaceFailures) {
   test::ScratchDir out;
   test::Run opened = test::run_converter(word_request(test::corpus("encrypted-userpw-rc4-novapdf.pdf"), out / "e.docx", "test"));
   EXPECT_EQ(opened.final()["type"], "done") << opened.final().dump();
+  expect_valid(out / "e.docx");
   struct Case {
     std::string input, output, password, message;
   } cases[] = {
@@ -341,11 +353,13 @@ TEST(WordJob, EndsCleanlyOnDamagedFiles) {
     test::Run run = test::run_converter(word_request(test::corpus(file), out / "d.docx"));
     test::expect_single_final_record(run);
     const json& last = run.final();
-    if (last["type"] == "done")
+    if (last["type"] == "done") {
       EXPECT_TRUE(std::filesystem::exists(out / "d.docx")) << file;
-    else
+      expect_valid(out / "d.docx");
+    } else {
       EXPECT_TRUE(last["message"] == msg::kNoTextLayer || last["message"].get<std::string>().find("损坏") != std::string::npos)
           << file << last.dump();
+    }
     for (const auto& name : test::list_dir(out.path())) EXPECT_EQ(name, "d.docx");
   }
 }
