@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "word/characters.hpp"
 #include "word/paragraphs.hpp"
@@ -66,6 +67,23 @@ float body_size(const std::vector<PageContent>& pages) {
           for (const auto& g : line.glyphs)
             if (!is_space(g.c)) sizes.add(g.style.size);
   return sizes.most_common(10);
+}
+
+Box body_page(const std::vector<PageContent>& pages, const std::vector<bool>& flows) {
+  // Glyphs per rounded size; a page's glyphs count at least one so that a
+  // document of pages without text or pictures still has a size.
+  std::map<std::pair<long, long>, std::size_t> text;
+  bool any_flow = std::find(flows.begin(), flows.end(), true) != flows.end();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (any_flow && !flows[i]) continue;
+    text[{std::lround(pages[i].width), std::lround(pages[i].height)}] += std::max<std::size_t>(1, pages[i].glyphs);
+  }
+  if (text.empty()) return {0, 0, 612, 792};
+  auto best = std::max_element(text.begin(), text.end(), [](const auto& a, const auto& b) {
+    // Ties go to the larger page, where the smaller one's content fits.
+    return a.second != b.second ? a.second < b.second : a.first.first * a.first.second < b.first.first * b.first.second;
+  });
+  return {0, 0, static_cast<float>(best->first.first), static_cast<float>(best->first.second)};
 }
 
 void join_broken_paragraphs(std::vector<Block>& blocks) {

@@ -11,6 +11,12 @@ namespace vexa::word {
 // The size most of the document's text is set in.
 float body_size(const std::vector<PageContent>& pages);
 
+// The page the document's section takes: the size of the pages that hold
+// most of the flowing text, so that an odd small page (a label, a spine)
+// or the pictures of pages kept as they were do not set it. `flows` tells
+// which pages flow; the size is {0, 0, width, height}.
+Box body_page(const std::vector<PageContent>& pages, const std::vector<bool>& flows);
+
 // Body paragraphs that a column or page break cut in two become one again:
 // the first stops without closing its sentence and the next goes on in lower
 // case, in the same font and size.

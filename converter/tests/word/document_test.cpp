@@ -12,6 +12,40 @@ namespace {
 
 using namespace synthetic;
 
+TEST(BodyPage, TakesTheSizeOfThePagesThatHoldMostFlowingText) {
+  auto page = [](float w, float h, std::size_t glyphs) {
+    PageContent p;
+    p.width = w;
+    p.height = h;
+    p.glyphs = glyphs;
+    return p;
+  };
+  struct Case {
+    const char* what;
+    std::vector<PageContent> pages;
+    std::vector<bool> flows;
+    float width, height;
+  } cases[] = {
+      {"one size", {page(595, 842, 900)}, {true}, 595, 842},
+      {"a small label page and a large chart", {page(78, 154, 20), page(906, 1307, 600)}, {true, true}, 906, 1307},
+      // More pages of the small size, but less text on them.
+      {"two covers and a body page", {page(300, 300, 100), page(300, 300, 100), page(595, 842, 201)},
+       {true, true, true}, 595, 842},
+      {"two covers and a thinner body page", {page(300, 300, 100), page(300, 300, 100), page(595, 842, 199)},
+       {true, true, true}, 300, 300},
+      {"pages kept as pictures do not count", {page(1000, 1000, 5000), page(595, 842, 50)}, {false, true}, 595, 842},
+      {"a tie goes to the larger page", {page(400, 400, 10), page(500, 500, 10)}, {true, true}, 500, 500},
+      {"no page flows: every page counts", {page(400, 400, 10), page(500, 500, 0)}, {false, false}, 400, 400},
+      {"sizes round to the point", {page(595.3f, 841.9f, 10), page(595.2f, 842.1f, 10), page(600, 800, 15)},
+       {true, true, true}, 595, 842},
+  };
+  for (const auto& c : cases) {
+    Box box = body_page(c.pages, c.flows);
+    EXPECT_EQ(box.width(), c.width) << c.what;
+    EXPECT_EQ(box.height(), c.height) << c.what;
+  }
+}
+
 TEST(JoinBrokenParagraphs, RunsOnParagraphsCutByAColumnOrPageBreak) {
   auto body = [](const std::u32string& text, float size = 10, FontKind font = FontKind::Serif) {
     return Paragraph{{word::Run{text, Style{size, false, false, font, 0}}}, ParagraphRole::Body, 1};
