@@ -1,9 +1,18 @@
 #include "word/pages.hpp"
 
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "mupdf.hpp"
+#include "support.hpp"
+#include "word/extract.hpp"
+#include "word/pdf_fixture.hpp"
 
 namespace vexa::word {
 namespace {
+
+using fixture::FixturePage;
 
 TEST(ClassifyPage, KeepsPicturesOfPagesThatCannotFlow) {
   PageContent page;
@@ -20,6 +29,100 @@ TEST(ClassifyPage, KeepsPicturesOfPagesThatCannotFlow) {
   page.picture_area = 0;
   page.dark_background = true;
   EXPECT_EQ(classify_page(page), PageTreatment::Illustrated);
+}
+
+// Thirty lines of prose from (x, top) down.
+std::string prose(float x, float top) {
+  std::string out;
+  for (int i = 0; i < 30; ++i) out += fixture::text_at(x, top - 14 * static_cast<float>(i), "The quick brown fox jumps over the lazy dog again and again");
+  return out;
+}
+
+// One path of crop marks at the four corners of the box (x0, y0, x1, y1)
+// and a registration circle of radius 6 at the middle of each side, 12
+// points out.
+std::string marks(float x0, float y0, float x1, float y1, float width) {
+  std::string out = std::to_string(width) + " w 0 0 0 RG\n";
+  auto line = [&](float ax, float ay, float bx, float by) {
+    out += std::to_string(ax) + " " + std::to_string(ay) + " m " + std::to_string(bx) + " " + std::to_string(by) + " l\n";
+  };
+  for (float x : {x0, x1})
+    for (float y : {y0, y1}) {
+      float out_x = x == x0 ? -1 : 1, out_y = y == y0 ? -1 : 1;
+      line(x + out_x * 6, y, x + out_x * 30, y);
+      line(x, y + out_y * 6, x, y + out_y * 30);
+    }
+  auto circle = [&](float cx, float cy) {
+    const float r = 6, k = 0.552f * r;
+    out += std::to_string(cx + r) + " " + std::to_string(cy) + " m ";
+    out += std::to_string(cx + r) + " " + std::to_string(cy + k) + " " + std::to_string(cx + k) + " " + std::to_string(cy + r) + " " +
+           std::to_string(cx) + " " + std::to_string(cy + r) + " c ";
+    out += std::to_string(cx - k) + " " + std::to_string(cy + r) + " " + std::to_string(cx - r) + " " + std::to_string(cy + k) + " " +
+           std::to_string(cx - r) + " " + std::to_string(cy) + " c\n";
+  };
+  circle((x0 + x1) / 2, y0 - 12);
+  circle((x0 + x1) / 2, y1 + 12);
+  circle(x0 - 12, (y0 + y1) / 2);
+  circle(x1 + 12, (y0 + y1) / 2);
+  return out + "S\n";
+}
+
+// A rounded box (x0, y0, x1, y1), corners of radius 8, as path operators.
+std::string rounded(float x0, float y0, float x1, float y1) {
+  const float r = 8;
+  auto p = [](float x, float y) { return std::to_string(x) + " " + std::to_string(y) + " "; };
+  return p(x0 + r, y0) + "m " + p(x1 - r, y0) + "l " + p(x1, y0) + p(x1, y0) + p(x1, y0 + r) + "c " + p(x1, y1 - r) + "l " +
+         p(x1, y1) + p(x1, y1) + p(x1 - r, y1) + "c " + p(x0 + r, y1) + "l " + p(x0, y1) + p(x0, y1) + p(x0, y1 - r) + "c " +
+         p(x0, y0 + r) + "l " + p(x0, y0) + p(x0, y0) + p(x0 + r, y0) + "c h\n";
+}
+
+// The rules on real extraction: what lies outside the page, hairlines,
+// frames and boxes set behind text never make a text page a picture;
+// drawing that covers the page beside or under the text does.
+TEST(ClassifyPage, KeepsTextPagesFlowingWhateverIsDrawnAroundOrBehindTheText) {
+  struct Case {
+    const char* what;
+    FixturePage page;
+    PageTreatment expected;
+  } cases[] = {
+      {"plain prose", {612, 792, {}, prose(72, 700)}, PageTreatment::Flow},
+      // The marks' one path spans the paper; only its pieces count, and none
+      // lies inside the CropBox.
+      {"crop marks and registration circles outside the CropBox",
+       {700, 900, {44, 54, 656, 846}, marks(44, 54, 656, 846, 0.5f) + prose(116, 754)}, PageTreatment::Flow},
+      {"marks drawn on the page around a smaller trim",
+       {612, 792, {}, marks(60, 60, 552, 732, 0.5f) + prose(72, 700)}, PageTreatment::Flow},
+      {"a hairline rounded frame around the page", {612, 792, {}, "0.2 w " + rounded(20, 20, 592, 772) + "S\n" + prose(72, 700)},
+       PageTreatment::Flow},
+      {"a thick rounded frame around the page", {612, 792, {}, "2 w " + rounded(20, 20, 592, 772) + "S\n" + prose(72, 700)},
+       PageTreatment::Flow},
+      {"a grey rounded code box behind the text",
+       {612, 792, {}, "0.6 g " + rounded(60, 260, 420, 716) + "f 0 g\n" + prose(72, 700)}, PageTreatment::Flow},
+      {"a dark block behind the text, as on a slide",
+       {612, 792, {}, "0.1 0.2 0.5 rg 60 260 360 456 re f 1 g\n" + prose(72, 700)}, PageTreatment::Flow},
+      // The other side: drawing that is no background of the text.
+      {"a large drawn figure above the text",
+       {612, 792, {}, "0.6 g " + rounded(40, 330, 572, 772) + "f 0 g\n" + prose(72, 300).substr(0, 2000)},
+       PageTreatment::Illustrated},
+      {"text over artwork drawn all over the page",
+       {612, 792, {}, [] {
+          std::string tiles = "0.5 0.3 0.2 rg\n";
+          for (int x = 0; x < 612; x += 24)
+            for (int y = 0; y < 792; y += 24) tiles += std::to_string(x) + " " + std::to_string(y) + " 22 22 re f\n";
+          return tiles + "0 g\n" + prose(72, 700);
+        }()},
+       PageTreatment::Illustrated},
+  };
+  test::ScratchDir out;
+  for (const auto& c : cases) {
+    std::string path = out / "page.pdf";
+    fixture::write_pdf(path, {c.page});
+    mu::Context context;
+    mu::Document document(context, path, "");
+    PageContent page = extract_page(document, 1);
+    ASSERT_GT(page.glyphs, 300u) << c.what;
+    EXPECT_EQ(classify_page(page), c.expected) << c.what << ": drawing " << page.drawing_area / (page.width * page.height);
+  }
 }
 
 }  // namespace
