@@ -97,9 +97,9 @@ TEST(ClassifyPage, KeepsTextPagesFlowingWhateverIsDrawnAroundOrBehindTheText) {
       {"a thick rounded frame around the page", {612, 792, {}, "2 w " + rounded(20, 20, 592, 772) + "S\n" + prose(72, 700)},
        PageTreatment::Flow},
       {"a grey rounded code box behind the text",
-       {612, 792, {}, "0.6 g " + rounded(60, 260, 420, 716) + "f 0 g\n" + prose(72, 700)}, PageTreatment::Flow},
+       {612, 792, {}, "0.6 g " + rounded(60, 200, 560, 716) + "f 0 g\n" + prose(72, 700)}, PageTreatment::Flow},
       {"a dark block behind the text, as on a slide",
-       {612, 792, {}, "0.1 0.2 0.5 rg 60 260 360 456 re f 1 g\n" + prose(72, 700)}, PageTreatment::Flow},
+       {612, 792, {}, "0.1 0.2 0.5 rg 60 200 500 516 re f 1 g\n" + prose(72, 700)}, PageTreatment::Flow},
       // The other side: drawing that is no background of the text.
       {"a large drawn figure above the text",
        {612, 792, {}, "0.6 g " + rounded(40, 330, 572, 772) + "f 0 g\n" + prose(72, 300).substr(0, 2000)},
