@@ -314,20 +314,43 @@ def docx_faults(args, docx):
 def word_documents(args):
     """[(name, kind, pdf, pdftotext options of its reading order)] of the chosen set."""
     if args.set == "wider":
-        return [(name, kind, str(pdf), ()) for name, kind, pdf in wider_set.documents()]
+        shard, shards = (int(n) for n in args.shard.split("/"))
+        return [(name, kind, str(pdf), ()) for i, (name, kind, pdf) in enumerate(wider_set.documents())
+                if i % shards == shard]
     return [(Path(n).stem, "corpus", str(Path(args.corpus) / n), ("-layout",) if n in READ_ACROSS else ())
             for n in WORD_SET]
 
 
-def libreoffice_word(args, pdf, cores):
-    """(seconds or None when it ran out of time, docx path or None)."""
+def libreoffice_version():
+    return subprocess.run(["soffice", "--version"], capture_output=True, text=True).stdout.strip()
+
+
+def libreoffice_word(args, name, pdf, cores):
+    """(seconds, or None when it ran out of time; its .docx, or None). LibreOffice's results do not change with
+    ours: on the wider set they are kept in the cache folder, per file and LibreOffice version, and a later run reads
+    them (and their time) from there."""
+    cache = wider_set.cache_folder() / "libreoffice" if args.set == "wider" else None
+    if cache:
+        cache.mkdir(parents=True, exist_ok=True)
+        record, kept = cache / (name + ".json"), cache / (name + ".docx")
+        if record.exists():
+            known = json.loads(record.read_text())
+            if known.get("version") == libreoffice_version() and known.get("timeout") == args.libreoffice_timeout:
+                return known["seconds"], (kept if kept.exists() else None)
     lo_dir = Path(args.scratch) / "lo"
     lo_dir.mkdir(exist_ok=True)
     seconds, _ = timed([["soffice", f"-env:UserInstallation=file://{args.scratch}/lo-profile", "--headless",
                          "--infilter=writer_pdf_import", "--convert-to", "docx:MS Word 2007 XML",
                          "--outdir", str(lo_dir), pdf]], cores, timeout=args.libreoffice_timeout)
     out = lo_dir / (Path(pdf).stem + ".docx")
-    return seconds, (out if seconds is not None and out.exists() else None)
+    out = out if seconds is not None and out.exists() else None
+    if cache:
+        if out:
+            shutil.move(str(out), kept)
+            out = kept
+        record.write_text(json.dumps({"version": libreoffice_version(), "timeout": args.libreoffice_timeout,
+                                      "seconds": seconds}))
+    return seconds, out
 
 
 def bench_word(args, cores):
@@ -353,10 +376,11 @@ def bench_word(args, cores):
         lo = (float("nan"), float("nan"))
         lo_seconds = None
         if not args.skip_libreoffice:
-            lo_seconds, lo_out = libreoffice_word(args, pdf, cores)
+            lo_seconds, lo_out = libreoffice_word(args, name, pdf, cores)
             if lo_out:
                 lo = word_recall.recalls(pdf, str(lo_out), reading)[:2]
-                lo_out.unlink()
+                if args.set != "wider":
+                    lo_out.unlink()
         goals = []
         if not done or faults:
             goals.append("INVALID")
@@ -383,7 +407,8 @@ def bench_word(args, cores):
         totals["lo_s"] += lo_seconds or 0
         totals["pictures"] += pictures
         totals["invalid"] += bool(faults)
-        lo_time = f"{lo_seconds:7.2f}" if lo_seconds is not None else f"{'>' + str(args.libreoffice_timeout):>7}"
+        lo_time = (f"{'-':>7}" if args.skip_libreoffice else f"{lo_seconds:7.2f}" if lo_seconds is not None
+                   else f"{'>' + str(args.libreoffice_timeout):>7}")
         print(f"{name[:44]:44} {pages:5} {words:6} | {seconds:7.2f} {ours[0]:6.3f} {ours[1]:6.3f} {pictures:4} "
               f"{'yes' if not faults else 'NO':>5} | {lo_time} {lo[0]:6.3f} {lo[1]:6.3f} | {' '.join(goals) or 'met'}",
               flush=True)
@@ -410,6 +435,8 @@ def main():
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--skip-libreoffice", action="store_true")
     parser.add_argument("--libreoffice-timeout", type=int, default=180)
+    parser.add_argument("--shard", default="0/1", help="I/N: only every Nth file of the wider set from the Ith, so "
+                        "that runs on other cores fill LibreOffice's cache side by side")
     parser.add_argument("--only", choices=["images", "compress", "word"])
     parser.add_argument("--set", choices=["corpus", "wider"], default="corpus",
                         help="the files of the Word and compression runs: the corpus, or the Debian documentation "

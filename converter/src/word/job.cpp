@@ -54,6 +54,7 @@ json run_word(const Request& request, Reporter& reporter) {
 
   reporter.progress(msg::kAnalysing, {{"completed", 0}, {"total", total}});
   float body = body_size(pages);
+  mark_page_furniture(pages, body);
   std::vector<PageTreatment> treatments;
   for (const auto& page : pages) treatments.push_back(classify_page(page));
 

@@ -20,6 +20,31 @@ std::vector<std::variant<TextBlock, Picture>> in_reading_order(std::vector<std::
   return ordered;
 }
 
+// Page furniture leaves its block as blocks of a line each, so that it
+// makes paragraphs of its own wherever the reading order puts it.
+std::vector<std::variant<TextBlock, Picture>> split_furniture(std::vector<std::variant<TextBlock, Picture>> items) {
+  std::vector<std::variant<TextBlock, Picture>> out;
+  out.reserve(items.size());
+  for (auto& item : items) {
+    auto* block = std::get_if<TextBlock>(&item);
+    if (!block || std::none_of(block->lines.begin(), block->lines.end(), [](const Line& l) { return l.furniture; })) {
+      out.push_back(std::move(item));
+      continue;
+    }
+    TextBlock rest;
+    for (auto& line : block->lines) {
+      if (line.furniture) {
+        out.emplace_back(TextBlock{line.box, {std::move(line)}});
+        continue;
+      }
+      rest.box = rest.lines.empty() ? line.box : rest.box.united(line.box);
+      rest.lines.push_back(std::move(line));
+    }
+    if (!rest.lines.empty()) out.emplace_back(std::move(rest));
+  }
+  return out;
+}
+
 void drop_claimed(TextBlock& block) {
   for (auto& line : block.lines)
     line.glyphs.erase(std::remove_if(line.glyphs.begin(), line.glyphs.end(), [](const Glyph& g) { return g.c == kClaimed; }),
@@ -53,7 +78,7 @@ PageTreatment classify_page(const PageContent& page) {
 
 std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> figures) {
   PageContent page = source;
-  page.items = in_reading_order(std::move(page.items));
+  page.items = in_reading_order(split_furniture(std::move(page.items)));
   auto placed = take_figures(page, std::move(figures));
   auto tables = locate_tables(page);
   std::vector<Block> blocks;
@@ -78,7 +103,11 @@ std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> 
     if (auto* block = std::get_if<TextBlock>(&page.items[i])) {
       place_figures(block->box);
       drop_claimed(*block);
-      for (auto& p : block_paragraphs(*block)) blocks.emplace_back(std::move(p));
+      bool furniture = !block->lines.empty() && block->lines.front().furniture;
+      for (auto& p : block_paragraphs(*block)) {
+        if (furniture) p.role = ParagraphRole::PageFurniture;
+        blocks.emplace_back(std::move(p));
+      }
     } else {
       blocks.emplace_back(std::get<Picture>(page.items[i]));
     }
