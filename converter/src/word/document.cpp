@@ -199,7 +199,8 @@ void join_broken_paragraphs(std::vector<Block>& blocks) {
     Paragraph* previous = nullptr;
     for (auto it = joined.rbegin(); it != joined.rend(); ++it) {
       auto* p = std::get_if<Paragraph>(&*it);
-      if (p && p->role == ParagraphRole::PageFurniture && is_page_number(visible_text(*p))) continue;
+      if (p && ((p->role == ParagraphRole::PageFurniture && is_page_number(visible_text(*p))) || p->role == ParagraphRole::Footnote))
+        continue;
       previous = p;
       break;
     }
@@ -212,6 +213,27 @@ void join_broken_paragraphs(std::vector<Block>& blocks) {
     joined.push_back(std::move(block));
   }
   blocks = std::move(joined);
+}
+
+void move_footnotes_to_section_ends(std::vector<Block>& blocks) {
+  std::vector<Block> out, notes;
+  out.reserve(blocks.size());
+  auto is_heading = [](const Block& b) {
+    const auto* p = std::get_if<Paragraph>(&b);
+    return p && (p->role == ParagraphRole::Heading1 || p->role == ParagraphRole::Heading2 || p->role == ParagraphRole::Heading3);
+  };
+  for (auto& block : blocks) {
+    if (const auto* p = std::get_if<Paragraph>(&block); p && p->role == ParagraphRole::Footnote) {
+      notes.push_back(std::move(block));
+      continue;
+    }
+    if (is_heading(block))
+      for (auto& note : notes) out.push_back(std::move(note));
+    if (is_heading(block)) notes.clear();
+    out.push_back(std::move(block));
+  }
+  for (auto& note : notes) out.push_back(std::move(note));
+  blocks = std::move(out);
 }
 
 void assign_headings(std::vector<Block>& blocks, float body) {

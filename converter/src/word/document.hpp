@@ -30,9 +30,13 @@ bool is_page_number(const std::u32string& text);
 
 // Body paragraphs that a column or page break cut in two become one again:
 // the first stops without closing its sentence and the next goes on in lower
-// case, in the same font and size. A page number between them stays, after
-// the joined paragraph.
+// case, in the same font and size. A page number or a footnote between them
+// stays, after the joined paragraph.
 void join_broken_paragraphs(std::vector<Block>& blocks);
+
+// Footnotes leave the page they were set on for the end of their section:
+// before the next heading, or at the end of the document.
+void move_footnotes_to_section_ends(std::vector<Block>& blocks);
 
 // Paragraphs markedly larger than the body, or short and wholly bold, become
 // headings; the largest sizes get the highest levels.

@@ -75,6 +75,8 @@ const char* style_id(ParagraphRole role) {
       return "FigureText";
     case ParagraphRole::PageFurniture:
       return "PageFurniture";
+    case ParagraphRole::Footnote:
+      return "FootnoteText";
     case ParagraphRole::Body:
       break;
   }
@@ -120,7 +122,9 @@ std::string styles(float body) {
          R"(<w:style w:type="paragraph" w:styleId="FigureText"><w:name w:val="Figure Text"/><w:basedOn w:val="Normal"/>)"
          R"(<w:pPr><w:spacing w:after="120" w:line="240" w:lineRule="auto"/></w:pPr><w:rPr><w:color w:val="595959"/></w:rPr></w:style>)"
          R"(<w:style w:type="paragraph" w:styleId="PageFurniture"><w:name w:val="Page Furniture"/><w:basedOn w:val="Normal"/>)"
-         R"(<w:pPr><w:spacing w:after="0"/><w:jc w:val="center"/></w:pPr><w:rPr><w:color w:val="808080"/></w:rPr></w:style>)" +
+         R"(<w:pPr><w:spacing w:after="0"/><w:jc w:val="center"/></w:pPr><w:rPr><w:color w:val="808080"/></w:rPr></w:style>)"
+         R"(<w:style w:type="paragraph" w:styleId="FootnoteText"><w:name w:val="footnote text"/><w:basedOn w:val="Normal"/>)"
+         R"(<w:pPr><w:spacing w:after="60" w:line="240" w:lineRule="auto"/></w:pPr></w:style>)" +
          R"(<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/><w:tblPr><w:tblCellMar>)"
          R"(<w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>)"
          R"(<w:style w:type="table" w:styleId="TableGrid"><w:name w:val="Table Grid"/><w:basedOn w:val="TableNormal"/><w:tblPr><w:tblBorders>)"

@@ -87,6 +87,7 @@ json run_word(const Request& request, Reporter& reporter) {
   }
   join_broken_paragraphs(blocks);
   assign_headings(blocks, body);
+  move_footnotes_to_section_ends(blocks);
 
   // Pictures of pages say what the page looked like; their words follow at
   // the end, where they can be edited.

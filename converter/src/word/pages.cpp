@@ -1,6 +1,7 @@
 #include "word/pages.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "word/characters.hpp"
 #include "word/figures.hpp"
@@ -45,6 +46,16 @@ std::vector<std::variant<TextBlock, Picture>> split_furniture(std::vector<std::v
   return out;
 }
 
+float block_size(const TextBlock& block) {
+  SizeTally sizes;
+  for (const auto& line : block.lines)
+    for (const auto& g : line.glyphs)
+      if (!is_space(g.c)) sizes.add(g.style.size);
+  return sizes.most_common(0);
+}
+
+bool is_note_mark(char32_t c) { return is_digit(c) || std::u32string_view(U"*\u2020\u2021\u00A7\u00B6").find(c) != std::u32string_view::npos; }
+
 void drop_claimed(TextBlock& block) {
   for (auto& line : block.lines)
     line.glyphs.erase(std::remove_if(line.glyphs.begin(), line.glyphs.end(), [](const Glyph& g) { return g.c == kClaimed; }),
@@ -61,6 +72,30 @@ void add_figure(std::vector<Block>& blocks, PlacedFigure& figure) {
 }
 
 }  // namespace
+
+bool is_footnote_block(const TextBlock& block, const std::vector<const TextBlock*>& others, float page_height, float body) {
+  if (block.lines.empty() || block.box.y0 < page_height / 2) return false;
+  float size = block_size(block);
+  if (size <= 0 || size > 0.9f * body) return false;
+  const auto& glyphs = block.lines.front().glyphs;
+  auto first = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return !is_space(g.c); });
+  if (first == glyphs.end() || !is_note_mark(first->c)) return false;
+  auto text = std::find_if(first, glyphs.end(), [](const Glyph& g) { return !is_note_mark(g.c); });
+  if (text == glyphs.end()) return false;
+  // The mark is a superscript of the note's first word, or set on the
+  // baseline in a smaller size.
+  bool smaller = first->style.size < 0.85f * text->style.size;
+  bool raised = first->box.y1 < text->box.y1 - 0.2f * text->style.size;
+  if (!smaller && !raised) return false;
+  for (const TextBlock* other : others) {
+    bool below = other->box.y0 >= block.box.y1 - 1;
+    bool same_column = other->box.x0 < block.box.x1 && block.box.x0 < other->box.x1;
+    if (other != &block && below && same_column && block_size(*other) >= 0.95f * body &&
+        !std::all_of(other->lines.begin(), other->lines.end(), [](const Line& l) { return l.furniture; }))
+      return false;
+  }
+  return true;
+}
 
 PageTreatment classify_page(const PageContent& page) {
   if (page.glyphs == 0) return PageTreatment::NoText;
@@ -83,6 +118,22 @@ std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> 
   auto tables = locate_tables(page);
   std::vector<Block> blocks;
   std::size_t next_table = 0;
+  // The page's own body size tells its notes.
+  std::vector<const TextBlock*> text_blocks;
+  SizeTally sizes;
+  for (const auto& item : page.items)
+    if (const auto* block = std::get_if<TextBlock>(&item)) {
+      text_blocks.push_back(block);
+      for (const auto& line : block->lines)
+        for (const auto& g : line.glyphs)
+          if (!is_space(g.c)) sizes.add(g.style.size);
+    }
+  float body = sizes.most_common(0);
+  std::vector<bool> notes;
+  for (const auto& item : page.items) {
+    const auto* block = std::get_if<TextBlock>(&item);
+    notes.push_back(block && is_footnote_block(*block, text_blocks, page.height, body));
+  }
   // A figure goes before the first text below its middle that shares its
   // column, which is where a reader meets it.
   auto place_figures = [&](const Box& before) {
@@ -106,6 +157,7 @@ std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> 
       bool furniture = !block->lines.empty() && block->lines.front().furniture;
       for (auto& p : block_paragraphs(*block)) {
         if (furniture) p.role = ParagraphRole::PageFurniture;
+        if (notes[i]) p.role = ParagraphRole::Footnote;
         blocks.emplace_back(std::move(p));
       }
     } else {

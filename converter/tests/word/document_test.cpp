@@ -122,12 +122,33 @@ TEST(JoinBrokenParagraphs, ReadsOnAcrossThePageNumberBetweenTheParts) {
   EXPECT_EQ(text_of(std::get<Paragraph>(blocks[0])), U"a sentence cut at the found in a PDF.");
   EXPECT_EQ(text_of(std::get<Paragraph>(blocks[1])), U"5");
 
+  // So does a footnote set at the foot of the page.
+  Paragraph footnote = body(U"1 A note.");
+  footnote.role = ParagraphRole::Footnote;
+  blocks = {body(U"a sentence cut at the"), footnote, body(U"found in a PDF.")};
+  join_broken_paragraphs(blocks);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(text_of(std::get<Paragraph>(blocks[1])), U"1 A note.");
+
   // A running head, words of its own, parts the two as on the page.
   Paragraph head = body(U"Chapter title");
   head.role = ParagraphRole::PageFurniture;
   blocks = {body(U"a sentence cut at the"), head, body(U"found in a PDF.")};
   join_broken_paragraphs(blocks);
   EXPECT_EQ(blocks.size(), 3u);
+}
+
+TEST(MoveFootnotesToSectionEnds, PutsNotesBeforeTheNextHeading) {
+  auto para = [](const std::u32string& text, ParagraphRole role) {
+    return Paragraph{{word::Run{text, Style{10, false, false, FontKind::Serif, 0}}}, role, 1};
+  };
+  std::vector<Block> blocks{para(U"A", ParagraphRole::Heading1), para(U"a1", ParagraphRole::Body), para(U"n1", ParagraphRole::Footnote),
+                            para(U"a2", ParagraphRole::Body),    para(U"B", ParagraphRole::Heading2), para(U"b1", ParagraphRole::Body),
+                            para(U"n2", ParagraphRole::Footnote), para(U"b2", ParagraphRole::Body)};
+  move_footnotes_to_section_ends(blocks);
+  std::vector<std::u32string> texts;
+  for (const auto& b : blocks) texts.push_back(text_of(std::get<Paragraph>(b)));
+  EXPECT_EQ(texts, (std::vector<std::u32string>{U"A", U"a1", U"a2", U"n1", U"B", U"b1", U"b2", U"n2"}));
 }
 
 TEST(JoinBrokenParagraphs, RunsOnParagraphsCutByAColumnOrPageBreak) {

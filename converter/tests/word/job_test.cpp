@@ -153,7 +153,8 @@ TEST(WordRecall, CountsWordsInOrder) {
 // column, a listing's line numbers as a column of their own, or a two-column
 // index across both columns; we read those as they are read. In any order,
 // what is left are glyphs pdftotext reads as letters and MuPDF as no text:
-// TeX's angle brackets ("hwd i" for ⟨wd⟩) and music symbols.
+// TeX's angle brackets ("hwd i" for ⟨wd⟩) and music symbols. Footnotes
+// follow their section, where pdftotext reads them at the foot of their page.
 struct WordCase {
   const char* file;
   double in_order, any_order;
@@ -163,7 +164,7 @@ struct WordCase {
 
 const WordCase kWordCases[] = {
     {"latin-paper-bitcoin.pdf", 0.995, 0.995, false, msg::kWordDone},
-    {"latin-paper-tracemonkey.pdf", 0.952, 0.995, true, msg::kWordDone},  // listings of code and comment, a data table
+    {"latin-paper-tracemonkey.pdf", 0.945, 0.995, true, msg::kWordDone},  // listings of code and comment, a data table, notes
     {"cjk-ja-vertical-ptex-manual.pdf", 0.988, 0.995, true, msg::kWordDone},  // contents, index, TeX logos
     {"tables-fpdf-01.pdf", 0.585, 0.995, true, msg::kWordDone},  // see ReadsTablesRowByRow
     {"cjk-zh-refcard-tables.pdf", 0.848, 0.995, true, msg::kWordDone},  // cells read whole; pdftotext reads columns
@@ -174,7 +175,7 @@ const WordCase kWordCases[] = {
     {"cjk-zh-book-page-pdfium.pdf", 0.995, 0.995, false, msg::kWordDone},  // a running head over the first heading
     {"rotated-90-270-slides.pdf", 0.963, 0.98, false, msg::kWordDone},  // slides set sideways flow upright
     {"large-cjk-ja-pldoc-270p.pdf", 0.966, 0.996, true, msg::kWordDone},  // numbered listings, change history
-    {"large-latin-notation-930p.pdf", 0.92, 0.938, true, msg::kWordDone},  // music symbols have no characters
+    {"large-latin-notation-930p.pdf", 0.915, 0.938, true, msg::kWordDone},  // music symbols have no characters, notes
     {"encrypted-ownerpw-rc4-novapdf.pdf", 0.995, 0.995, false, msg::kWordDone},
     {"cjk-ja-cmap-sjis-nonembedded.pdf", 0.995, 0.995, false, msg::kWordDone},
     {"forms-xfa-signed.pdf", 0.995, 0.995, false, msg::kWordDone},
@@ -264,6 +265,24 @@ TEST(WordJob, RebuildsATableSetWithoutRules) {
                             "Traces/Loop", "Speedup"}));
   EXPECT_NE(std::find(at, rows.end(), Row{"string-validate-input", "6", "10", "13", "1", "0", "1.7", "1.3", "2.2", "1.86x"}),
             rows.end());
+}
+
+// The paper's two footnotes, set at the foot of pages 3 and 4, close their
+// sections: the first comes after section 3.2's text and before 3.3's
+// heading, in the footnote style.
+TEST(WordJob, PutsFootnotesAtTheEndOfTheirSection) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("latin-paper-tracemonkey.pdf"), out / "t.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  std::string xml = zip_entry(out / "t.docx", "word/document.xml");
+  std::size_t note = xml.find(R"(<w:pStyle w:val="FootnoteText"/>)");
+  ASSERT_NE(note, std::string::npos);
+  std::string paragraph = xml.substr(note, xml.find("</w:p>", note) - note);
+  EXPECT_NE(paragraph.find(R"(>1 </w:t>)"), std::string::npos) << paragraph.substr(0, 300);
+  EXPECT_NE(paragraph.find(">Arrays are actually worse than this"), std::string::npos) << paragraph.substr(0, 300);
+  std::size_t section = xml.find("3.2 Trace Trees"), next = xml.find("3.3 Blacklisting");
+  EXPECT_LT(section, note);
+  EXPECT_LT(note, next);
 }
 
 // One of the six lines of this report is drawn with every letter painted

@@ -8,6 +8,7 @@
 #include "support.hpp"
 #include "word/extract.hpp"
 #include "word/pdf_fixture.hpp"
+#include "word/synthetic.hpp"
 
 namespace vexa::word {
 namespace {
@@ -122,6 +123,46 @@ TEST(ClassifyPage, KeepsTextPagesFlowingWhateverIsDrawnAroundOrBehindTheText) {
     PageContent page = extract_page(document, 1);
     ASSERT_GT(page.glyphs, 300u) << c.what;
     EXPECT_EQ(classify_page(page), c.expected) << c.what << ": drawing " << page.drawing_area / (page.width * page.height);
+  }
+}
+
+// A note: its mark `mark_size` high and raised by `raise` points, then text
+// at `size`, from y.
+TextBlock note(const std::u32string& mark, float mark_size, float raise, float size, float y) {
+  Line marks = synthetic::line(mark, 72, y - raise, mark_size);
+  Line text = synthetic::line(U" The note says more.", 72 + mark_size * 0.5f * static_cast<float>(mark.size()), y, size);
+  marks.glyphs.insert(marks.glyphs.end(), text.glyphs.begin(), text.glyphs.end());
+  marks.box = marks.box.united(text.box);
+  return synthetic::block_of({marks});
+}
+
+TEST(IsFootnoteBlock, TellsNotesAtTheFootFromSmallTextElsewhere) {
+  using synthetic::block_of;
+  using synthetic::line;
+  TextBlock body_text = block_of({line(U"Body text of the page.", 72, 300)});
+  TextBlock below_body = block_of({line(U"Body text goes on below.", 72, 700)});
+  struct Case {
+    const char* what;
+    TextBlock block;
+    bool with_body_below;
+    bool expected;
+  } cases[] = {
+      {"a raised mark, small text, low on the page", note(U"1", 6, 3, 8, 600), false, true},
+      {"a mark in a smaller size on the baseline", note(U"12", 6, 0, 8, 600), false, true},
+      {"a dagger", note(U"\u2020", 6, 3, 8, 600), false, true},
+      {"the mark as large as the text and not raised: a numbered line", note(U"1", 8, 0, 8, 600), false, false},
+      {"a mark raised too little", note(U"1", 8, 1.5f, 8, 600), false, false},
+      {"a mark raised just enough", note(U"1", 8, 1.7f, 8, 600), false, true},
+      {"text of the body's size", note(U"1", 6, 3, 9.5f, 600), false, false},
+      {"just small enough", note(U"1", 6, 3, 9, 600), false, true},
+      {"in the upper half of the page", note(U"1", 6, 3, 8, 390), false, false},
+      {"body text below it in its column", note(U"1", 6, 3, 8, 600), true, false},
+      {"no mark", block_of({line(U"A caption in small type.", 72, 600, 8)}), false, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<const TextBlock*> others{&body_text, &c.block};
+    if (c.with_body_below) others.push_back(&below_body);
+    EXPECT_EQ(is_footnote_block(c.block, others, 792, 10), c.expected) << c.what;
   }
 }
 
