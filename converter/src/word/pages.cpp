@@ -1,6 +1,7 @@
 #include "word/pages.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "word/characters.hpp"
@@ -55,6 +56,35 @@ float block_size(const TextBlock& block) {
 }
 
 bool is_note_mark(char32_t c) { return is_digit(c) || std::u32string_view(U"*\u2020\u2021\u00A7\u00B6").find(c) != std::u32string_view::npos; }
+
+bool is_furniture(const std::variant<TextBlock, Picture>& item) {
+  const auto* block = std::get_if<TextBlock>(&item);
+  return block && !block->lines.empty() && block->lines.front().furniture;
+}
+
+// Heads open the page and feet close it, each read across the page, whatever
+// columns the reading order found below them.
+std::vector<std::variant<TextBlock, Picture>> furniture_at_the_ends(std::vector<std::variant<TextBlock, Picture>> items,
+                                                                    float page_height) {
+  std::vector<std::variant<TextBlock, Picture>> heads, body, feet;
+  for (auto& item : items) {
+    if (!is_furniture(item))
+      body.push_back(std::move(item));
+    else if (std::get<TextBlock>(item).box.cy() < page_height / 2)
+      heads.push_back(std::move(item));
+    else
+      feet.push_back(std::move(item));
+  }
+  auto across = [](const auto& a, const auto& b) {
+    const Box &p = std::get<TextBlock>(a).box, &q = std::get<TextBlock>(b).box;
+    return std::fabs(p.cy() - q.cy()) > 0.5f * std::min(p.height(), q.height()) ? p.cy() < q.cy() : p.x0 < q.x0;
+  };
+  std::stable_sort(heads.begin(), heads.end(), across);
+  std::stable_sort(feet.begin(), feet.end(), across);
+  for (auto& item : body) heads.push_back(std::move(item));
+  for (auto& item : feet) heads.push_back(std::move(item));
+  return heads;
+}
 
 void drop_claimed(TextBlock& block) {
   for (auto& line : block.lines)
@@ -113,7 +143,7 @@ PageTreatment classify_page(const PageContent& page) {
 
 std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> figures) {
   PageContent page = source;
-  page.items = in_reading_order(split_furniture(std::move(page.items)));
+  page.items = furniture_at_the_ends(in_reading_order(split_furniture(std::move(page.items))), page.height);
   auto placed = take_figures(page, std::move(figures));
   auto tables = locate_tables(page);
   std::vector<Block> blocks;

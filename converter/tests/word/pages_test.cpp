@@ -126,6 +126,39 @@ TEST(ClassifyPage, KeepsTextPagesFlowingWhateverIsDrawnAroundOrBehindTheText) {
   }
 }
 
+// Heads open the page and feet close it, read across, whatever columns lie
+// between: a foot's left piece is not read with the left column.
+TEST(RebuildPage, PutsHeadsFirstAndFeetLastAcrossThePage) {
+  using synthetic::line;
+  std::vector<Line> lines;
+  auto furniture = [](Line l) {
+    l.furniture = true;
+    return l;
+  };
+  lines.push_back(furniture(line(U"Talk title", 72, 20)));
+  lines.push_back(furniture(line(U"Part two", 330, 20)));
+  // Columns down to just above the foot, so that its left piece lies in the left one.
+  for (int i = 0; i < 46; ++i) lines.push_back(line(U"left column line", 72, 100 + 14 * static_cast<float>(i)));
+  for (int i = 0; i < 46; ++i) lines.push_back(line(U"right column line", 330, 100 + 14 * static_cast<float>(i)));
+  lines.push_back(furniture(line(U"3/16", 500, 760)));
+  lines.push_back(furniture(line(U"Speaker", 72, 760)));
+  std::vector<std::u32string> texts;
+  std::vector<ParagraphRole> roles;
+  for (const auto& block : rebuild_page(synthetic::page_with(std::move(lines), {}))) {
+    const auto& p = std::get<Paragraph>(block);
+    texts.push_back(synthetic::text_of(p));
+    roles.push_back(p.role);
+  }
+  ASSERT_GE(texts.size(), 5u);
+  EXPECT_EQ(texts[0], U"Talk title");
+  EXPECT_EQ(texts[1], U"Part two");
+  EXPECT_EQ(texts[texts.size() - 2], U"Speaker");
+  EXPECT_EQ(texts.back(), U"3/16");
+  EXPECT_EQ(roles.front(), ParagraphRole::PageFurniture);
+  EXPECT_EQ(roles.back(), ParagraphRole::PageFurniture);
+  EXPECT_EQ(roles[2], ParagraphRole::Body);
+}
+
 // A note: its mark `mark_size` high and raised by `raise` points, then text
 // at `size`, from y.
 TextBlock note(const std::u32string& mark, float mark_size, float raise, float size, float y) {
