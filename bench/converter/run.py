@@ -358,8 +358,11 @@ def bench_word(args, cores):
           "pictures: pages with text kept as pictures; valid: what vexa-docx-check finds)")
     print(f"{'file':44} {'pages':>5} {'words':>6} | {'ours s':>7} {'order':>6} {'any':>6} {'pict':>4} {'valid':>5} | "
           f"{'LO s':>7} {'order':>6} {'any':>6} | goals")
-    totals = {"words": 0, "ours_order": 0.0, "ours_any": 0.0, "lo_order": 0.0, "lo_any": 0.0, "ours_s": 0.0,
-              "lo_s": 0.0, "pictures": 0, "invalid": 0, "files": 0, "met": 0}
+    totals = {"words": 0, "ours_order": 0.0, "ours_any": 0.0, "ours_s": 0.0, "pictures": 0, "invalid": 0, "files": 0,
+              "met": 0}
+    # Over the files LibreOffice converted in time, both tools side by side.
+    shared = {"files": 0, "words": 0, "ours_order": 0.0, "ours_any": 0.0, "lo_order": 0.0, "lo_any": 0.0, "ours_s": 0.0,
+              "lo_s": 0.0}
     misses = []
     for name, kind, pdf, reading in word_documents(args):
         out = Path(args.scratch) / (name + ".docx")
@@ -400,11 +403,16 @@ def bench_word(args, cores):
         if done:
             totals["ours_order"] += ours[0] * words
             totals["ours_any"] += ours[1] * words
-        if lo[0] == lo[0]:
-            totals["lo_order"] += lo[0] * words
-            totals["lo_any"] += lo[1] * words
         totals["ours_s"] += seconds
-        totals["lo_s"] += lo_seconds or 0
+        if lo[0] == lo[0] and done:
+            shared["files"] += 1
+            shared["words"] += words
+            shared["ours_order"] += ours[0] * words
+            shared["ours_any"] += ours[1] * words
+            shared["lo_order"] += lo[0] * words
+            shared["lo_any"] += lo[1] * words
+            shared["ours_s"] += seconds
+            shared["lo_s"] += lo_seconds
         totals["pictures"] += pictures
         totals["invalid"] += bool(faults)
         lo_time = (f"{'-':>7}" if args.skip_libreoffice else f"{lo_seconds:7.2f}" if lo_seconds is not None
@@ -415,11 +423,14 @@ def bench_word(args, cores):
         if faults:
             print(f"    faults: {faults[:300]}")
         out.unlink(missing_ok=True)
-    n = max(1, totals["words"])
-    print(f"total ({totals['files']} files, {totals['words']} words, recall weighted by words): ours in order "
-          f"{totals['ours_order'] / n:.4f}, any order {totals['ours_any'] / n:.4f}, {totals['ours_s']:.1f} s; "
-          f"LibreOffice in order {totals['lo_order'] / n:.4f}, any order {totals['lo_any'] / n:.4f}, "
-          f"{totals['lo_s']:.1f} s")
+    n, m = max(1, totals["words"]), max(1, shared["words"])
+    print(f"total ({totals['files']} files, {totals['words']} words, recall weighted by words): in order "
+          f"{totals['ours_order'] / n:.4f}, any order {totals['ours_any'] / n:.4f}, {totals['ours_s']:.1f} s")
+    if shared["files"]:
+        print(f"the {shared['files']} files LibreOffice converted ({shared['words']} words): ours in order "
+              f"{shared['ours_order'] / m:.4f}, any order {shared['ours_any'] / m:.4f}, {shared['ours_s']:.1f} s; "
+              f"LibreOffice in order {shared['lo_order'] / m:.4f}, any order {shared['lo_any'] / m:.4f}, "
+              f"{shared['lo_s']:.1f} s ({shared['lo_s'] / max(shared['ours_s'], 1e-9):.0f}× ours)")
     print(f"pages kept as pictures: {totals['pictures']}; invalid files: {totals['invalid']}; "
           f"files meeting every goal: {totals['met']} of {totals['files']}")
     if misses:
