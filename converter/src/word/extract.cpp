@@ -377,6 +377,9 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
     }
     TextBlock out;
     out.box = to_box(block->bbox, origin);
+    // Copies painted for weight can come one a line: "报报报" as three lines of
+    // one character each. A glyph repeats the last one kept in its block.
+    std::optional<Glyph> last;
     for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
       Line l;
       l.box = to_box(line->bbox, origin);
@@ -388,8 +391,9 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
         Glyph g{c, to_box(fz_rect_from_quad(ch->quad), origin),
                 Style{ch->size, it->second.bold, it->second.italic, it->second.kind,
                       static_cast<std::uint32_t>(ch->color) & 0xFFFFFF}};
-        if (!l.glyphs.empty() && repaints(l.glyphs.back(), g)) continue;
+        if (last && repaints(*last, g)) continue;
         l.glyphs.push_back(g);
+        last = g;
       }
       read_control_codes(l.glyphs);
       for (const auto& g : l.glyphs)

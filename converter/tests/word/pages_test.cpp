@@ -126,6 +126,33 @@ TEST(ClassifyPage, KeepsTextPagesFlowingWhateverIsDrawnAroundOrBehindTheText) {
   }
 }
 
+// Fake bold: each letter painted three times a tenth of a point apart in
+// one text object, the pen moved back after each copy; wide letters moved
+// back by almost their advance make MuPDF start a line for each copy.
+TEST(ExtractPage, ReadsLettersPaintedThreeTimesForWeightOnce) {
+  // Helvetica's M and W advance 833 and 944 thousandths of the size; moving
+  // back 7.5 less leaves the next copy 0.09 points on at 12 points, and 15
+  // brings the pen to the next letter.
+  std::string content = "BT /F1 12 Tf 72 700 Td [";
+  for (auto [c, width] : {std::pair{'M', 833.0}, {'W', 944.0}, {'M', 833.0}}) {
+    std::string back = std::to_string(width - 7.5);
+    content += std::string("(") + c + ") " + back + " (" + c + ") " + back + " (" + c + ") 15 ";
+  }
+  content += "] TJ ET\n";
+  content += fixture::text_at(72, 680, "plain text after it", 12);
+  test::ScratchDir out;
+  fixture::write_pdf(out / "bold.pdf", {{612, 792, {}, content}});
+  mu::Context context;
+  mu::Document document(context, out / "bold.pdf", "");
+  PageContent page = extract_page(document, 1);
+  std::u32string text;
+  for (const auto& item : page.items)
+    if (const auto* block = std::get_if<TextBlock>(&item))
+      for (const auto& line : block->lines)
+        for (const auto& g : line.glyphs) text.push_back(g.c);
+  EXPECT_EQ(text, U"MWMplain text after it");
+}
+
 // Heads open the page and feet close it, read across, whatever columns lie
 // between: a foot's left piece is not read with the left column.
 TEST(RebuildPage, PutsHeadsFirstAndFeetLastAcrossThePage) {
