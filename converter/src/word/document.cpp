@@ -51,6 +51,14 @@ std::u32string visible_text(const Paragraph& p) {
   return text;
 }
 
+// A list item's mark that MuPDF set apart from the item's text.
+bool is_bullet_alone(const Paragraph& p) {
+  std::u32string text = visible_text(p);
+  return p.role == ParagraphRole::Body && text.size() == 1 &&
+         std::u32string_view(U"\u2022\u25E6\u25AA\u25AB\u25A0\u25A1\u25CF\u25CB\u2023\u2043\u2219\u00B7\u2013\u2014\u25B8\u25BA\u2713\u2714\u27A2*-")
+                 .find(text[0]) != std::u32string_view::npos;
+}
+
 bool runs_on_into(const Paragraph& before, const Paragraph& after) {
   if (before.role != ParagraphRole::Body || after.role != ParagraphRole::Body) return false;
   if (before.runs.empty() || after.runs.empty()) return false;
@@ -204,7 +212,7 @@ void join_broken_paragraphs(std::vector<Block>& blocks) {
       previous = p;
       break;
     }
-    if (next && previous && runs_on_into(*previous, *next)) {
+    if (next && previous && (runs_on_into(*previous, *next) || (is_bullet_alone(*previous) && next->role == ParagraphRole::Body))) {
       ParagraphBuilder builder(std::move(*previous));
       builder.add_paragraph(std::move(*next));
       *previous = builder.take();

@@ -31,7 +31,8 @@ bool is_page_number(const std::u32string& text);
 // Body paragraphs that a column or page break cut in two become one again:
 // the first stops without closing its sentence and the next goes on in lower
 // case, in the same font and size. A page number or a footnote between them
-// stays, after the joined paragraph.
+// stays, after the joined paragraph. A list item's mark standing alone goes
+// on with the item's text.
 void join_broken_paragraphs(std::vector<Block>& blocks);
 
 // Footnotes leave the page they were set on for the end of their section:
