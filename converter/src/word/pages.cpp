@@ -75,12 +75,26 @@ std::vector<std::variant<TextBlock, Picture>> furniture_at_the_ends(std::vector<
     else
       feet.push_back(std::move(item));
   }
-  auto across = [](const auto& a, const auto& b) {
-    const Box &p = std::get<TextBlock>(a).box, &q = std::get<TextBlock>(b).box;
-    return std::fabs(p.cy() - q.cy()) > 0.5f * std::min(p.height(), q.height()) ? p.cy() < q.cy() : p.x0 < q.x0;
+  // Rows top down, each read left to right.
+  auto across = [](std::vector<std::variant<TextBlock, Picture>>& blocks) {
+    auto box = [](const std::variant<TextBlock, Picture>& b) { return std::get<TextBlock>(b).box; };
+    std::sort(blocks.begin(), blocks.end(), [&](const auto& a, const auto& b) { return box(a).cy() < box(b).cy(); });
+    std::vector<std::pair<std::size_t, float>> keys;  // row, left edge
+    std::size_t row = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (i > 0 && box(blocks[i]).cy() - box(blocks[i - 1]).cy() > 0.5f * std::min(box(blocks[i]).height(), box(blocks[i - 1]).height()))
+        ++row;
+      keys.emplace_back(row, box(blocks[i]).x0);
+    }
+    std::vector<std::size_t> order(blocks.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::variant<TextBlock, Picture>> sorted;
+    for (std::size_t i : order) sorted.push_back(std::move(blocks[i]));
+    blocks = std::move(sorted);
   };
-  std::stable_sort(heads.begin(), heads.end(), across);
-  std::stable_sort(feet.begin(), feet.end(), across);
+  across(heads);
+  across(feet);
   for (auto& item : body) heads.push_back(std::move(item));
   for (auto& item : feet) heads.push_back(std::move(item));
   return heads;
