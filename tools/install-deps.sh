@@ -10,6 +10,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libbrotli-dev
   libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libopenjp2-7-dev libharfbuzz-dev libfreetype-dev
   libjpeg-dev libpng-dev zlib1g-dev libisal-dev libqpdf-dev libzip-dev
+  # the tests' and the benchmark's check of the Word files
+  libxml2-dev
   # the installed layout and the Debian package: icons rendered from the SVG,
   # the changelog read for the package and its metainfo
   librsvg2-bin dpkg-dev

@@ -2,6 +2,7 @@
 """Benchmark of vexa-converter against the usual tools, side by side, in one run.
 
     bench/converter/run.py [--converter PATH] [--corpus DIR] [--cores 2,4] [--first-core N] [--skip-libreoffice]
+                           [--only images|compress|word] [--set corpus|wider]
 
 Every measurement runs under `taskset` on the same cores for all tools. The
 single-threaded peers (pdftoppm, mutool draw) are given the same number of
@@ -13,15 +14,18 @@ others use: 2 cores from --first-core 11 are 11-12.
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wider_set  # noqa: E402
 import word_recall  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
@@ -222,8 +226,19 @@ def words_kept(reference, produced):
     return word_recall.bag_overlap(words, word_recall.words(word_recall.pdf_text(str(produced)))) / len(words)
 
 
+def label(pdf):
+    """A file's name in the tables: the wider set's files have the same names in different packages."""
+    for kind, _, path in wider_set.FILES:
+        if str(pdf).endswith(path):
+            return wider_set.name_of(kind, path)
+    return pdf.name
+
+
 def compression_cases(args):
-    """(file, the file whose words count) of the corpus, and a damaged copy of the JPEG 2000 photo."""
+    """(file, the file whose words count) of the corpus, and a damaged copy of the JPEG 2000 photo; or the files of
+    the wider set."""
+    if args.set == "wider":
+        return [(pdf, pdf) for _, _, pdf in wider_set.documents()]
     cases = [(pdf, pdf) for pdf in corpus_files(args) if not pdf.name.startswith(REFUSED)]
     photo = Path(args.corpus) / DAMAGED_CASE
     return cases + [(cut_before_trailer(photo, args.scratch), photo)]
@@ -263,7 +278,7 @@ def bench_compress(args, cores):
         g_kept = words_kept(reference, g_out) if g_bytes else float("nan")
         g_out.unlink(missing_ok=True)
         if not row.get("lossless") or not row.get("balanced"):
-            print(f"{pdf.name[:40]:40} {original:10} | refused or failed: "
+            print(f"{label(pdf)[:40]:40} {original:10} | refused or failed: "
                   f"{row}")
             continue
         (ls, lb), (bs, bb) = row["lossless"], row["balanced"]
@@ -273,7 +288,7 @@ def bench_compress(args, cores):
         g_bytes = g_bytes or original
         worst = max(worst, lb / q_bytes)
         sums = [a + b for a, b in zip(sums, [lb, q_bytes, ls, q_seconds or 0, bb, g_bytes, bs, g_seconds or 0])]
-        print(f"{pdf.name[:40]:40} {original:10} | {lb:10} {q_bytes:10} {lb / q_bytes:6.3f} {ls:5.2f} "
+        print(f"{label(pdf)[:40]:40} {original:10} | {lb:10} {q_bytes:10} {lb / q_bytes:6.3f} {ls:5.2f} "
               f"{(q_seconds or 0):6.2f} | {bb:10} {g_bytes:10} {bb / g_bytes:6.3f} {bs:5.2f} {(g_seconds or 0):6.2f} "
               f"{kept:6.3f} {g_kept:6.3f}")
     print(f"totals: lossless {sums[0]} vs qpdf {sums[1]} → {sums[0] / sums[1]:.3f}× (largest single ratio {worst:.3f}); "
@@ -282,41 +297,144 @@ def bench_compress(args, cores):
           f"{sums[7]:.1f} s → {sums[7] / sums[6]:.1f}× faster")
 
 
+def kept_as_pictures(docx):
+    """Pages with text the document keeps as pictures: the appendix gives each of them a heading of its own."""
+    with zipfile.ZipFile(docx) as archive:
+        xml = archive.read("word/document.xml").decode("utf-8")
+    return len(re.findall(r'<w:pStyle w:val="Heading2"/></w:pPr><w:r>.*?<w:t xml:space="preserve">第 \d+ 页</w:t>', xml))
+
+
+def docx_faults(args, docx):
+    """What vexa-docx-check (beside the converter) finds wrong with the file, "" when nothing."""
+    tool = Path(args.converter).parent / "vexa-docx-check"
+    p = subprocess.run([str(tool), str(docx)], capture_output=True, text=True)
+    return p.stdout.strip().replace(str(docx) + ": ", "")
+
+
+def word_documents(args):
+    """[(name, kind, pdf, pdftotext options of its reading order)] of the chosen set."""
+    if args.set == "wider":
+        shard, shards = (int(n) for n in args.shard.split("/"))
+        return [(name, kind, str(pdf), ()) for i, (name, kind, pdf) in enumerate(wider_set.documents())
+                if i % shards == shard]
+    return [(Path(n).stem, "corpus", str(Path(args.corpus) / n), ("-layout",) if n in READ_ACROSS else ())
+            for n in WORD_SET]
+
+
+def libreoffice_version():
+    return subprocess.run(["soffice", "--version"], capture_output=True, text=True).stdout.strip()
+
+
+def libreoffice_word(args, name, pdf, cores):
+    """(seconds, or None when it ran out of time; its .docx, or None). LibreOffice's results do not change with
+    ours: on the wider set they are kept in the cache folder, per file and LibreOffice version, and a later run reads
+    them (and their time) from there."""
+    cache = wider_set.cache_folder() / "libreoffice" if args.set == "wider" else None
+    if cache:
+        cache.mkdir(parents=True, exist_ok=True)
+        record, kept = cache / (name + ".json"), cache / (name + ".docx")
+        if record.exists():
+            known = json.loads(record.read_text())
+            if known.get("version") == libreoffice_version() and known.get("timeout") == args.libreoffice_timeout:
+                return known["seconds"], (kept if kept.exists() else None)
+    lo_dir = Path(args.scratch) / "lo"
+    lo_dir.mkdir(exist_ok=True)
+    seconds, _ = timed([["soffice", f"-env:UserInstallation=file://{args.scratch}/lo-profile", "--headless",
+                         "--infilter=writer_pdf_import", "--convert-to", "docx:MS Word 2007 XML",
+                         "--outdir", str(lo_dir), pdf]], cores, timeout=args.libreoffice_timeout)
+    out = lo_dir / (Path(pdf).stem + ".docx")
+    out = out if seconds is not None and out.exists() else None
+    if cache:
+        if out:
+            shutil.move(str(out), kept)
+            out = kept
+        record.write_text(json.dumps({"version": libreoffice_version(), "timeout": args.libreoffice_timeout,
+                                      "seconds": seconds}))
+    return seconds, out
+
+
 def bench_word(args, cores):
-    print(f"\n## Word, {cores} cores (seconds; in-order word recall against pdftotext, any-order recall, and "
-          "in-order recall against its -layout reading where that is the page's reading order)")
-    print(f"{'file':34} {'ours s':>7} {'recall':>7} {'any':>7} {'reading':>7} | {'LibreOffice s':>13} {'recall':>7} "
-          f"{'any':>7} {'reading':>7} {'×':>7}")
-    for name in WORD_SET:
-        pdf = str(Path(args.corpus) / name)
-        out = Path(args.scratch) / (Path(name).stem + ".docx")
+    print(f"\n## Word, {cores} cores (seconds; word recall against pdftotext in its reading order and in any order; "
+          "pictures: pages with text kept as pictures; valid: what vexa-docx-check finds)")
+    print(f"{'file':44} {'pages':>5} {'words':>6} | {'ours s':>7} {'order':>6} {'any':>6} {'pict':>4} {'valid':>5} | "
+          f"{'LO s':>7} {'order':>6} {'any':>6} | goals")
+    totals = {"words": 0, "ours_order": 0.0, "ours_any": 0.0, "ours_s": 0.0, "pictures": 0, "invalid": 0, "files": 0,
+              "met": 0}
+    # Over the files LibreOffice converted in time, both tools side by side.
+    shared = {"files": 0, "words": 0, "ours_order": 0.0, "ours_any": 0.0, "lo_order": 0.0, "lo_any": 0.0, "ours_s": 0.0,
+              "lo_s": 0.0}
+    misses = []
+    for name, kind, pdf, reading in word_documents(args):
+        out = Path(args.scratch) / (name + ".docx")
         request = {"id": "b", "kind": "word", "output": str(out), "path": pdf, "password": "",
                    "word_stage_id": STAGE}
         seconds, final = best(args.repeat, lambda: converter(args, request, cores))
-        reading = ("-layout",) if name in READ_ACROSS else ()
-
-        def recalls(docx):
-            in_order, any_order, _ = word_recall.recalls(pdf, docx)
-            return in_order, any_order, word_recall.recalls(pdf, docx, reading)[0]
-
-        ours = recalls(str(out)) if final.get("type") == "done" else (float("nan"),) * 3
-        lo_text = "skipped"
+        pages = int(re.search(r"Pages:\s+(\d+)", subprocess.run(["pdfinfo", pdf], capture_output=True,
+                                                                  text=True).stdout).group(1))
+        done = final.get("type") == "done"
+        ours = word_recall.recalls(pdf, str(out), reading) if done else (float("nan"), float("nan"), 0)
+        words = ours[2] or len(word_recall.words(word_recall.pdf_text(pdf, reading)))
+        pictures = kept_as_pictures(out) if done else 0
+        faults = docx_faults(args, out) if done else "no file: " + str(final.get("message"))
+        lo = (float("nan"), float("nan"))
+        lo_seconds = None
         if not args.skip_libreoffice:
-            lo_dir = Path(args.scratch) / "lo"
-            lo_dir.mkdir(exist_ok=True)
-            lo_seconds, _ = timed([["soffice", f"-env:UserInstallation=file://{args.scratch}/lo-profile", "--headless",
-                                    "--infilter=writer_pdf_import", "--convert-to", "docx:MS Word 2007 XML",
-                                    "--outdir", str(lo_dir), pdf]], cores, timeout=args.libreoffice_timeout)
-            lo_out = lo_dir / (Path(name).stem + ".docx")
-            if lo_seconds is None:
-                lo_text = (f"{'>' + str(args.libreoffice_timeout):>13} {'-':>7} {'-':>7} {'-':>7} "
-                           f"{'>' + format(args.libreoffice_timeout / seconds, '.0f'):>7}")
-            elif lo_out.exists():
-                lo = recalls(str(lo_out))
-                lo_text = f"{lo_seconds:13.2f} {lo[0]:7.4f} {lo[1]:7.4f} {lo[2]:7.4f} {lo_seconds / seconds:7.0f}"
-            else:
-                lo_text = f"{lo_seconds:13.2f} {'failed':>7}"
-        print(f"{name[:34]:34} {seconds:7.2f} {ours[0]:7.4f} {ours[1]:7.4f} {ours[2]:7.4f} | {lo_text}")
+            lo_seconds, lo_out = libreoffice_word(args, name, pdf, cores)
+            if lo_out:
+                lo = word_recall.recalls(pdf, str(lo_out), reading)[:2]
+                if args.set != "wider":
+                    lo_out.unlink()
+        goals = []
+        if not done or faults:
+            goals.append("INVALID")
+        if words and not ours[1] >= 0.98:
+            goals.append("any<0.98")
+        if words and lo[1] == lo[1] and not ours[1] >= lo[1] - 0.01:
+            goals.append("any<LO-0.01")
+        if words and lo[0] == lo[0] and not ours[0] >= lo[0]:
+            goals.append("order<LO")
+        if pictures and kind not in wider_set.PICTURE_KINDS:
+            goals.append("pictures")
+        totals["files"] += 1
+        totals["met"] += not goals
+        if goals:
+            misses.append(name)
+        totals["words"] += words
+        if done:
+            totals["ours_order"] += ours[0] * words
+            totals["ours_any"] += ours[1] * words
+        totals["ours_s"] += seconds
+        if lo[0] == lo[0] and done:
+            shared["files"] += 1
+            shared["words"] += words
+            shared["ours_order"] += ours[0] * words
+            shared["ours_any"] += ours[1] * words
+            shared["lo_order"] += lo[0] * words
+            shared["lo_any"] += lo[1] * words
+            shared["ours_s"] += seconds
+            shared["lo_s"] += lo_seconds
+        totals["pictures"] += pictures
+        totals["invalid"] += bool(faults)
+        lo_time = (f"{'-':>7}" if args.skip_libreoffice else f"{lo_seconds:7.2f}" if lo_seconds is not None
+                   else f"{'>' + str(args.libreoffice_timeout):>7}")
+        print(f"{name[:44]:44} {pages:5} {words:6} | {seconds:7.2f} {ours[0]:6.3f} {ours[1]:6.3f} {pictures:4} "
+              f"{'yes' if not faults else 'NO':>5} | {lo_time} {lo[0]:6.3f} {lo[1]:6.3f} | {' '.join(goals) or 'met'}",
+              flush=True)
+        if faults:
+            print(f"    faults: {faults[:300]}")
+        out.unlink(missing_ok=True)
+    n, m = max(1, totals["words"]), max(1, shared["words"])
+    print(f"total ({totals['files']} files, {totals['words']} words, recall weighted by words): in order "
+          f"{totals['ours_order'] / n:.4f}, any order {totals['ours_any'] / n:.4f}, {totals['ours_s']:.1f} s")
+    if shared["files"]:
+        print(f"the {shared['files']} files LibreOffice converted ({shared['words']} words): ours in order "
+              f"{shared['ours_order'] / m:.4f}, any order {shared['ours_any'] / m:.4f}, {shared['ours_s']:.1f} s; "
+              f"LibreOffice in order {shared['lo_order'] / m:.4f}, any order {shared['lo_any'] / m:.4f}, "
+              f"{shared['lo_s']:.1f} s ({shared['lo_s'] / max(shared['ours_s'], 1e-9):.0f}× ours)")
+    print(f"pages kept as pictures: {totals['pictures']}; invalid files: {totals['invalid']}; "
+          f"files meeting every goal: {totals['met']} of {totals['files']}")
+    if misses:
+        print("below a goal: " + ", ".join(misses))
 
 
 def main():
@@ -328,7 +446,12 @@ def main():
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--skip-libreoffice", action="store_true")
     parser.add_argument("--libreoffice-timeout", type=int, default=180)
+    parser.add_argument("--shard", default="0/1", help="I/N: only every Nth file of the wider set from the Ith, so "
+                        "that runs on other cores fill LibreOffice's cache side by side")
     parser.add_argument("--only", choices=["images", "compress", "word"])
+    parser.add_argument("--set", choices=["corpus", "wider"], default="corpus",
+                        help="the files of the Word and compression runs: the corpus, or the Debian documentation "
+                             "of wider_set.py (fetched into ~/.cache/vexa-bench)")
     args = parser.parse_args()
     global first_core
     first_core = args.first_core

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "messages.hpp"
+#include "docx_check.hpp"
 #include "support.hpp"
 
 namespace vexa {
@@ -67,6 +68,7 @@ TEST(CorpusSweep, EveryJobEndsWithOneKnownRecord) {
     }
     // Encrypted files open for images and Word with their password.
     if (!password.empty()) EXPECT_TRUE(std::filesystem::exists(out / "w.docx")) << name;
+    if (std::filesystem::exists(out / "w.docx")) EXPECT_EQ(test::docx_problems(out / "w.docx"), std::vector<std::string>{}) << name;
     for (const auto& left : test::list_dir(out.path())) EXPECT_EQ(left.find(".partial"), std::string::npos) << name;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,10 +15,11 @@
 namespace vexa::word {
 namespace {
 
-constexpr float kMargin = 54;  // points, three quarters of an inch
+constexpr long kMargin = 1080;  // twips, three quarters of an inch
+constexpr long kMaxSide = 31680, kMinSide = 144;  // twips: 22 and a tenth of an inch
 constexpr long kEmuPerPoint = 12700;
 
-long twips(float points) { return std::lround(points * 20); }
+long twips(float points) { return std::max(0L, std::lround(points * 20)); }
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -71,6 +73,10 @@ const char* style_id(ParagraphRole role) {
       return "Heading3";
     case ParagraphRole::FigureText:
       return "FigureText";
+    case ParagraphRole::PageFurniture:
+      return "PageFurniture";
+    case ParagraphRole::Footnote:
+      return "FootnoteText";
     case ParagraphRole::Body:
       break;
   }
@@ -114,7 +120,11 @@ std::string styles(float body) {
          R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)" +
          heading_style(1, body * 1.8f) + heading_style(2, body * 1.4f) + heading_style(3, body * 1.15f) +
          R"(<w:style w:type="paragraph" w:styleId="FigureText"><w:name w:val="Figure Text"/><w:basedOn w:val="Normal"/>)"
-         R"(<w:pPr><w:spacing w:after="120" w:line="240" w:lineRule="auto"/></w:pPr><w:rPr><w:color w:val="595959"/></w:rPr></w:style>)" +
+         R"(<w:pPr><w:spacing w:after="120" w:line="240" w:lineRule="auto"/></w:pPr><w:rPr><w:color w:val="595959"/></w:rPr></w:style>)"
+         R"(<w:style w:type="paragraph" w:styleId="PageFurniture"><w:name w:val="Page Furniture"/><w:basedOn w:val="Normal"/>)"
+         R"(<w:pPr><w:spacing w:after="0"/><w:jc w:val="center"/></w:pPr><w:rPr><w:color w:val="808080"/></w:rPr></w:style>)"
+         R"(<w:style w:type="paragraph" w:styleId="FootnoteText"><w:name w:val="footnote text"/><w:basedOn w:val="Normal"/>)"
+         R"(<w:pPr><w:spacing w:after="60" w:line="240" w:lineRule="auto"/></w:pPr></w:style>)" +
          R"(<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/><w:tblPr><w:tblCellMar>)"
          R"(<w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>)"
          R"(<w:style w:type="table" w:styleId="TableGrid"><w:name w:val="Table Grid"/><w:basedOn w:val="TableNormal"/><w:tblPr><w:tblBorders>)"
@@ -222,14 +232,22 @@ std::string xml_text(const std::u32string& text) {
   return out;
 }
 
-DocxWriter::DocxWriter(DocxPage page, float body_size) : page_(page), body_size_(body_size) {}
+SectionLayout section_layout(DocxPage page) {
+  float width = std::max(1.0f, page.width) * 20, height = std::max(1.0f, page.height) * 20;
+  float shrink = std::min({1.0f, kMaxSide / width, kMaxSide / height});
+  long w = std::clamp(std::lround(width * shrink), kMinSide, kMaxSide);
+  long h = std::clamp(std::lround(height * shrink), kMinSide, kMaxSide);
+  return {w, h, std::min(kMargin, std::min(w, h) / 10)};
+}
+
+DocxWriter::DocxWriter(DocxPage page, float body_size) : section_(section_layout(page)), body_size_(body_size) {}
 
 void DocxWriter::add_all(const std::vector<Block>& blocks) {
   for (const auto& block : blocks) add(block);
 }
 
 void DocxWriter::add(const Block& block) {
-  float text_width = page_.width - 2 * kMargin, text_height = page_.height - 2 * kMargin;
+  float text_width = section_.text_width(), text_height = section_.text_height();
   if (const auto* p = std::get_if<Paragraph>(&block)) {
     paragraph(*p);
   } else if (const auto* t = std::get_if<Table>(&block)) {
@@ -238,7 +256,7 @@ void DocxWriter::add(const Block& block) {
     picture(*image, text_width, text_height);
   } else {
     // A page kept as a picture fills a page of its own.
-    picture(std::get<PageImage>(block).picture, text_width, text_height - 20,
+    picture(std::get<PageImage>(block).picture, text_width, std::max(text_height / 2, text_height - 20),
             R"(<w:pPr><w:pageBreakBefore/><w:jc w:val="center"/></w:pPr>)");
   }
 }
@@ -275,7 +293,7 @@ void DocxWriter::paragraph(const Paragraph& p, bool in_table) {
 void DocxWriter::table(const Table& t) {
   float total = 0;
   for (float w : t.column_widths) total += w;
-  float text_width = page_.width - 2 * kMargin;
+  float text_width = section_.text_width();
   float scale = total > text_width ? text_width / total : 1;
   body_ += R"(<w:tbl><w:tblPr><w:tblStyle w:val="TableGrid"/><w:tblW w:w="0" w:type="auto"/><w:tblLayout w:type="fixed"/></w:tblPr><w:tblGrid>)";
   for (float w : t.column_widths) body_ += R"(<w:gridCol w:w=")" + std::to_string(twips(w * scale)) + R"("/>)";
@@ -317,7 +335,7 @@ std::string DocxWriter::media_id(const Picture& p) {
 void DocxWriter::picture(const Picture& p, float max_width, float max_height, const char* paragraph_properties) {
   float w = std::max(1.0f, p.box.width()), h = std::max(1.0f, p.box.height());
   float scale = std::min({1.0f, max_width / w, max_height / h});
-  long cx = std::lround(w * scale * kEmuPerPoint), cy = std::lround(h * scale * kEmuPerPoint);
+  long cx = std::max(1L, std::lround(w * scale * kEmuPerPoint)), cy = std::max(1L, std::lround(h * scale * kEmuPerPoint));
   std::string id = media_id(p);
   std::string n = std::to_string(next_drawing_++);
   body_ += "<w:p>";
@@ -334,13 +352,13 @@ void DocxWriter::picture(const Picture& p, float max_width, float max_height, co
 }
 
 std::string DocxWriter::document_xml() const {
-  bool landscape = page_.width > page_.height;
-  std::string section = R"(<w:sectPr><w:pgSz w:w=")" + std::to_string(twips(page_.width)) + R"(" w:h=")" +
-                        std::to_string(twips(page_.height)) + (landscape ? R"(" w:orient="landscape")" : R"(")") +
-                        R"(/><w:pgMar w:top=")" + std::to_string(twips(kMargin)) + R"(" w:right=")" +
-                        std::to_string(twips(kMargin)) + R"(" w:bottom=")" + std::to_string(twips(kMargin)) +
-                        R"(" w:left=")" + std::to_string(twips(kMargin)) +
-                        R"(" w:header="360" w:footer="360" w:gutter="0"/></w:sectPr>)";
+  bool landscape = section_.width > section_.height;
+  std::string margin = std::to_string(section_.margin), edge = std::to_string(std::min(360L, section_.margin / 2));
+  std::string section = R"(<w:sectPr><w:pgSz w:w=")" + std::to_string(section_.width) + R"(" w:h=")" +
+                        std::to_string(section_.height) + (landscape ? R"(" w:orient="landscape")" : R"(")") +
+                        R"(/><w:pgMar w:top=")" + margin + R"(" w:right=")" + margin + R"(" w:bottom=")" + margin +
+                        R"(" w:left=")" + margin + R"(" w:header=")" + edge + R"(" w:footer=")" + edge +
+                        R"(" w:gutter="0"/></w:sectPr>)";
   return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
          R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
          R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"

@@ -13,6 +13,16 @@ struct DocxPage {
   float width = 612, height = 792;  // points
 };
 
+// A section's page as Word takes it, in twips: no side beyond Word's 22
+// inches (a larger page shrinks whole) or below its tenth of an inch, and
+// margins that leave most of the page to the text on the smallest pages.
+struct SectionLayout {
+  long width, height, margin;
+  float text_width() const { return static_cast<float>(width - 2 * margin) / 20; }  // points
+  float text_height() const { return static_cast<float>(height - 2 * margin) / 20; }
+};
+SectionLayout section_layout(DocxPage page);
+
 class DocxWriter {
  public:
   DocxWriter(DocxPage page, float body_size);
@@ -29,7 +39,7 @@ class DocxWriter {
   void picture(const Picture& p, float max_width, float max_height, const char* paragraph_properties = "");
   std::string media_id(const Picture& p);
 
-  DocxPage page_;
+  SectionLayout section_;
   float body_size_;
   std::string body_;
   std::vector<std::pair<std::string, std::string>> media_;  // file name, bytes

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -19,43 +20,53 @@ struct Segment {
 };
 
 // Straight pieces of one path in page space; `curved` marks paths that also
-// hold curves, which are drawings rather than rules.
+// hold curves, which are drawings rather than rules. `pieces` are the bounds
+// of its subpaths, control points included: a path of marks at the four
+// corners of the paper covers four small boxes, not the page between them.
 struct PathShape {
   std::vector<Segment> segments;
+  std::vector<fz_rect> pieces;
   fz_point start{}, current{};
   bool curved = false;
   int rects = 0;
   fz_matrix ctm{};
+
+  void begin_piece(fz_point p) { pieces.push_back(fz_make_rect(p.x, p.y, p.x, p.y)); }
+  void extend_piece(fz_point p) {
+    if (pieces.empty()) begin_piece(current);
+    pieces.back() = fz_include_point_in_rect(pieces.back(), p);
+  }
+  void curve_to(std::initializer_list<fz_point> points) {
+    curved = true;
+    for (fz_point p : points) extend_piece(fz_transform_point(p, ctm));
+    current = fz_transform_point(*(points.end() - 1), ctm);
+  }
 };
 
 void shape_moveto(fz_context*, void* arg, float x, float y) {
   auto* s = static_cast<PathShape*>(arg);
   s->start = s->current = fz_transform_point_xy(x, y, s->ctm);
+  s->begin_piece(s->current);
 }
 
 void shape_lineto(fz_context*, void* arg, float x, float y) {
   auto* s = static_cast<PathShape*>(arg);
   fz_point p = fz_transform_point_xy(x, y, s->ctm);
   s->segments.push_back({s->current, p});
+  s->extend_piece(p);
   s->current = p;
 }
 
-void shape_curveto(fz_context*, void* arg, float, float, float, float, float x3, float y3) {
-  auto* s = static_cast<PathShape*>(arg);
-  s->curved = true;
-  s->current = fz_transform_point_xy(x3, y3, s->ctm);
+void shape_curveto(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
+  static_cast<PathShape*>(arg)->curve_to({{x1, y1}, {x2, y2}, {x3, y3}});
 }
 
-void shape_quadto(fz_context*, void* arg, float, float, float x2, float y2) {
-  auto* s = static_cast<PathShape*>(arg);
-  s->curved = true;
-  s->current = fz_transform_point_xy(x2, y2, s->ctm);
+void shape_quadto(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+  static_cast<PathShape*>(arg)->curve_to({{x1, y1}, {x2, y2}});
 }
 
-void shape_curvetovy(fz_context*, void* arg, float, float, float x3, float y3) {
-  auto* s = static_cast<PathShape*>(arg);
-  s->curved = true;
-  s->current = fz_transform_point_xy(x3, y3, s->ctm);
+void shape_curvetovy(fz_context*, void* arg, float x2, float y2, float x3, float y3) {
+  static_cast<PathShape*>(arg)->curve_to({{x2, y2}, {x3, y3}});
 }
 
 void shape_closepath(fz_context*, void* arg) {
@@ -70,6 +81,8 @@ void shape_rectto(fz_context*, void* arg, float x0, float y0, float x1, float y1
   fz_point c = fz_transform_point_xy(x1, y1, s->ctm), d = fz_transform_point_xy(x0, y1, s->ctm);
   s->segments.insert(s->segments.end(), {{a, b}, {b, c}, {c, d}, {d, a}});
   s->start = s->current = a;
+  s->begin_piece(a);
+  for (fz_point p : {b, c, d}) s->extend_piece(p);
   ++s->rects;
 }
 
@@ -80,8 +93,18 @@ struct RuleDevice {
   fz_device super;
   PageContent* page;
   fz_point origin;  // top left of the page bounds
+  const std::vector<Box>* lines;  // the page's text lines
   bool failed;
 };
+
+// Whether a filled area lies behind a line of the page's text: a box set
+// behind a note, a listing or a slide's block, which the text flows out of
+// as well as it reads on the paper.
+bool behind_text(const RuleDevice* dev, fz_rect r) {
+  for (const Box& line : *dev->lines)
+    if (line.x0 >= r.x0 - 2 && line.x1 <= r.x1 + 2 && line.y0 >= r.y0 - 2 && line.y1 <= r.y1 + 2) return true;
+  return false;
+}
 
 // Approximate lightness 0 (black) to 1 (white) of a device colour; other
 // colour spaces count as mid-grey.
@@ -104,18 +127,34 @@ void add_area(PageContent& page, fz_rect r, float& total) {
   if (!fz_is_empty_rect(r)) total += (r.x1 - r.x0) * (r.y1 - r.y0);
 }
 
-// Drawing other than rules: counted, and remembered as the material of
-// vector figures.
-void add_drawing(PageContent& page, fz_rect r) {
-  add_area(page, r, page.drawing_area);
+// Drawing other than rules, clipped to the page: remembered as the material
+// of vector figures, and its area counted as `ink` points² at most.
+void add_drawing(PageContent& page, fz_rect r, float ink) {
   r = fz_intersect_rect(r, fz_make_rect(0, 0, page.width, page.height));
-  if (!fz_is_empty_rect(r) && page.drawings.size() < kMaxDrawings) page.drawings.push_back({r.x0, r.y0, r.x1, r.y1});
+  if (fz_is_empty_rect(r)) return;
+  page.drawing_area += std::min(ink, (r.x1 - r.x0) * (r.y1 - r.y0));
+  if (page.drawings.size() < kMaxDrawings) page.drawings.push_back({r.x0, r.y0, r.x1, r.y1});
 }
+
+// A filled piece covers its bounds; a stroked one only the band its line
+// paints along them, so a frame drawn around a box of text is no more drawing
+// than its outline.
+// `stroke` is the width a stroked line counts with, 0 for a hairline.
+void add_drawn_piece(PageContent& page, fz_rect r, bool filled, float stroke) {
+  float band = 2 * ((r.x1 - r.x0) + (r.y1 - r.y0)) * stroke;
+  add_drawing(page, r, filled ? std::numeric_limits<float>::max() : band);
+}
+
+// Lines thinner than this (points) are hairlines: crop marks, frames,
+// guides. They never make a page a drawing.
+constexpr float kHairline = 0.3f;
+
+float stroke_weight(float line_width) { return line_width < kHairline ? 0 : std::max(1.0f, line_width); }
 
 // Turns a path into rules where its pieces are axis-aligned, or counts it
 // as drawing.
-void collect(fz_context* ctx, RuleDevice* dev, const fz_path* path, fz_matrix ctm, bool filled, fz_colorspace* space,
-             const float* color) {
+void collect(fz_context* ctx, RuleDevice* dev, const fz_path* path, fz_matrix ctm, bool filled, float line_width,
+             fz_colorspace* space, const float* color) {
   PageContent& page = *dev->page;
   PathShape shape;
   shape.ctm = fz_concat(ctm, fz_translate(-dev->origin.x, -dev->origin.y));
@@ -130,8 +169,9 @@ void collect(fz_context* ctx, RuleDevice* dev, const fz_path* path, fz_matrix ct
     return;
   }
   if (is_near_white(ctx, space, color)) return;  // invisible separators and paper-coloured fills
+  float stroke = stroke_weight(line_width * fz_matrix_expansion(shape.ctm));
   if (shape.curved || shape.segments.empty()) {
-    add_drawing(page, fz_bound_path(ctx, path, nullptr, shape.ctm));
+    for (const fz_rect& piece : shape.pieces) add_drawn_piece(page, piece, filled && !behind_text(dev, piece), stroke);
     return;
   }
   float w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
@@ -146,12 +186,12 @@ void collect(fz_context* ctx, RuleDevice* dev, const fz_path* path, fz_matrix ct
       return;
     }
     if (shape.rects == 0 && shape.segments.size() != 4) {
-      add_drawing(page, bounds);
+      for (const fz_rect& piece : shape.pieces) add_drawn_piece(page, piece, !behind_text(dev, piece), 0);
       return;
     }
     // Shaded boxes and cells are no figures; they bound their table with
-    // their edges.
-    add_area(page, bounds, page.drawing_area);
+    // their edges. A light tint leaves the paper as it was.
+    if (lightness(ctx, space, color) < 0.8f && !behind_text(dev, bounds)) add_area(page, bounds, page.drawing_area);
   }
   for (const auto& s : shape.segments) {
     float dx = std::fabs(s.b.x - s.a.x), dy = std::fabs(s.b.y - s.a.y);
@@ -160,8 +200,8 @@ void collect(fz_context* ctx, RuleDevice* dev, const fz_path* path, fz_matrix ct
     else if (dx <= 1 && dy >= 3)
       page.rules.push_back({(s.a.x + s.b.x) / 2, std::min(s.a.y, s.b.y), (s.a.x + s.b.x) / 2, std::max(s.a.y, s.b.y)});
     else if (!filled && (dx > 1 || dy > 1))
-      add_drawing(page, fz_make_rect(std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x) + 1,
-                                     std::max(s.a.y, s.b.y) + 1));
+      add_drawn_piece(page, fz_make_rect(std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x) + 1,
+                                         std::max(s.a.y, s.b.y) + 1), false, stroke);
   }
 }
 
@@ -171,18 +211,18 @@ void rule_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int, f
   auto* rules = reinterpret_cast<RuleDevice*>(dev);
   if (alpha <= 0) return;
   try {
-    collect(ctx, rules, path, ctm, true, space, color);
+    collect(ctx, rules, path, ctm, true, 0, space, color);
   } catch (...) {
     rules->failed = true;
   }
 }
 
-void rule_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state*, fz_matrix ctm,
+void rule_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,
                       fz_colorspace* space, const float* color, float alpha, fz_color_params) {
   auto* rules = reinterpret_cast<RuleDevice*>(dev);
   if (alpha <= 0) return;
   try {
-    collect(ctx, rules, path, ctm, false, space, color);
+    collect(ctx, rules, path, ctm, false, stroke ? stroke->linewidth : 1, space, color);
   } catch (...) {
     rules->failed = true;
   }
@@ -337,6 +377,9 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
     }
     TextBlock out;
     out.box = to_box(block->bbox, origin);
+    // Copies painted for weight can come one a line: "报报报" as three lines of
+    // one character each. A glyph repeats the last one kept in its block.
+    std::optional<Glyph> last;
     for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
       Line l;
       l.box = to_box(line->bbox, origin);
@@ -348,8 +391,9 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
         Glyph g{c, to_box(fz_rect_from_quad(ch->quad), origin),
                 Style{ch->size, it->second.bold, it->second.italic, it->second.kind,
                       static_cast<std::uint32_t>(ch->color) & 0xFFFFFF}};
-        if (!l.glyphs.empty() && repaints(l.glyphs.back(), g)) continue;
+        if (last && repaints(*last, g)) continue;
         l.glyphs.push_back(g);
+        last = g;
       }
       read_control_codes(l.glyphs);
       for (const auto& g : l.glyphs)
@@ -363,6 +407,10 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
   }
 
   // A second pass through the page's drawing collects its rules.
+  std::vector<Box> lines;
+  for (const auto& item : content.items)
+    if (const auto* block = std::get_if<TextBlock>(&item))
+      for (const auto& line : block->lines) lines.push_back(line.box);
   fz_device* device = nullptr;
   mu::guarded(ctx, [&] {
     auto* rules = fz_new_derived_device(ctx, RuleDevice);
@@ -370,6 +418,7 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
     rules->super.stroke_path = rule_stroke_path;
     rules->page = &content;
     rules->origin = origin;
+    rules->lines = &lines;
     rules->failed = false;
     device = &rules->super;
   });

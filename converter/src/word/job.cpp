@@ -1,7 +1,6 @@
 #include "word/job.hpp"
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,6 @@ namespace vexa {
 namespace {
 
 using namespace word;
-
-// The section takes the size most pages have.
-DocxPage common_page_size(const std::vector<PageContent>& pages) {
-  std::map<std::pair<long, long>, std::size_t> counts;
-  for (const auto& page : pages) ++counts[{std::lround(page.width), std::lround(page.height)}];
-  auto best = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
-  return {static_cast<float>(best->first.first), static_cast<float>(best->first.second)};
-}
 
 Paragraph plain_paragraph(const std::string& utf8, ParagraphRole role, float size) {
   Paragraph p;
@@ -63,6 +54,7 @@ json run_word(const Request& request, Reporter& reporter) {
 
   reporter.progress(msg::kAnalysing, {{"completed", 0}, {"total", total}});
   float body = body_size(pages);
+  mark_page_furniture(pages, body);
   std::vector<PageTreatment> treatments;
   for (const auto& page : pages) treatments.push_back(classify_page(page));
 
@@ -95,6 +87,7 @@ json run_word(const Request& request, Reporter& reporter) {
   }
   join_broken_paragraphs(blocks);
   assign_headings(blocks, body);
+  move_footnotes_to_section_ends(blocks);
 
   // Pictures of pages say what the page looked like; their words follow at
   // the end, where they can be edited.
@@ -107,7 +100,10 @@ json run_word(const Request& request, Reporter& reporter) {
   }
 
   reporter.progress(msg::kWritingWord, {{"completed", total}, {"total", total}});
-  DocxWriter writer(common_page_size(pages), body);
+  std::vector<bool> flows;
+  for (auto treatment : treatments) flows.push_back(treatment == PageTreatment::Flow);
+  Box section = body_page(pages, flows);
+  DocxWriter writer({section.width(), section.height()}, body);
   writer.add_all(blocks);
   PartialFile partial(partial_path_for(request.output, request.stage_id));
   writer.save(partial.path());

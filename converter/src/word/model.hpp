@@ -48,6 +48,7 @@ struct Line {
   Box box;
   std::vector<Glyph> glyphs;
   bool vertical = false;  // vertical writing or a baseline turned off horizontal
+  bool furniture = false;  // a running head or foot, or a page number
 };
 
 struct TextBlock {
@@ -99,7 +100,10 @@ struct Run {
 
 // FigureText holds the words drawn inside a figure, after its picture, where
 // they can be found and edited.
-enum class ParagraphRole : std::uint8_t { Body, Heading1, Heading2, Heading3, FigureText };
+// PageFurniture is a running head or foot or a page number, a paragraph of
+// its own that the text around it reads on across; a Footnote goes to the end
+// of its section.
+enum class ParagraphRole : std::uint8_t { Body, Heading1, Heading2, Heading3, FigureText, PageFurniture, Footnote };
 
 struct Paragraph {
   std::vector<Run> runs;

@@ -16,6 +16,12 @@ enum class PageTreatment {
 
 PageTreatment classify_page(const PageContent& page);
 
+// Whether a block of the page is footnotes: set smaller than the page's
+// text (`body`), in the page's lower half, starting with a note mark (digits
+// or *†‡§¶ set smaller or raised), with no text of the body's size below it
+// in its column. `others` are the page's other text blocks.
+bool is_footnote_block(const TextBlock& block, const std::vector<const TextBlock*>& others, float page_height, float body);
+
 // A flow page's blocks in reading order, with `figures` placed where they
 // stand on the page; paragraphs are all Body until assign_headings looks at
 // the whole document.

@@ -41,5 +41,51 @@ TEST(DocxWriter, WritesStylesRunsTablesAndPictures) {
   EXPECT_NE(xml.find(R"(<wp:extent cx=")" + std::to_string(std::lround((595 - 2 * 54) * 12700.0))), std::string::npos);
 }
 
+TEST(SectionLayout, KeepsPagesWithinWordsBoundsAndRoomForText) {
+  struct Case {
+    DocxPage page;
+    long width, height, margin;
+  } cases[] = {
+      {{595, 842}, 11900, 16840, 1080},
+      // Margins shrink on pages under 7.5 inches on a side: a tenth of the shorter side.
+      {{540, 700}, 10800, 14000, 1080},
+      {{539, 700}, 10780, 14000, 1078},
+      {{78, 154}, 1560, 3080, 156},
+      // Word's smallest page side is a tenth of an inch; a sliver or a page of no size becomes that.
+      {{7.2f, 100}, 144, 2000, 14},
+      {{7, 100}, 144, 2000, 14},
+      {{0, -5}, 144, 144, 14},
+      // Its largest is 22 inches: a larger page shrinks whole, keeping its shape.
+      {{1584, 1000}, 31680, 20000, 1080},
+      {{3168, 1000}, 31680, 10000, 1000},
+      {{2384, 3370}, 22411, 31680, 1080},
+  };
+  for (const auto& c : cases) {
+    SectionLayout layout = section_layout(c.page);
+    EXPECT_EQ(layout.width, c.width) << c.page.width << " × " << c.page.height;
+    EXPECT_EQ(layout.height, c.height) << c.page.width << " × " << c.page.height;
+    EXPECT_EQ(layout.margin, c.margin) << c.page.width << " × " << c.page.height;
+    EXPECT_GT(layout.text_width(), 0);
+    EXPECT_GT(layout.text_height(), 0);
+  }
+}
+
+// A picture on the smallest page still has a positive size that fits it.
+TEST(DocxWriter, FitsPicturesOnTinyPages) {
+  DocxWriter writer({78, 154}, 10);
+  Picture picture;
+  picture.box = {0, 0, 600, 800};
+  picture.bytes = "x";
+  picture.extension = "png";
+  writer.add(PageImage{picture});
+  writer.add(picture);
+  std::string xml = writer.document_xml();
+  std::size_t at = xml.find(R"(<wp:extent cx=")");
+  ASSERT_NE(at, std::string::npos);
+  long cx = std::stol(xml.substr(at + 16));
+  EXPECT_GT(cx, 0);
+  EXPECT_LE(cx, (1560 - 2 * 156) / 20 * 12700);
+}
+
 }  // namespace
 }  // namespace vexa::word

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "docx_check.hpp"
 #include "messages.hpp"
 #include "support.hpp"
 #include "word/docx_writer.hpp"
@@ -26,6 +27,9 @@ json word_request(const std::string& pdf, const std::string& output, const std::
   return {{"id", "doc"}, {"kind", "word"}, {"output", output}, {"format", "png"}, {"dpi", 200},
           {"pages", ""}, {"password", password}, {"path", pdf}, {"word_stage_id", kStage}};
 }
+
+// Every document the job writes must open in Word and LibreOffice as it is.
+void expect_valid(const std::string& docx) { EXPECT_EQ(test::docx_problems(docx), std::vector<std::string>{}) << docx; }
 
 std::string zip_entry(const std::string& path, const char* name) {
   int error = 0;
@@ -149,7 +153,8 @@ TEST(WordRecall, CountsWordsInOrder) {
 // column, a listing's line numbers as a column of their own, or a two-column
 // index across both columns; we read those as they are read. In any order,
 // what is left are glyphs pdftotext reads as letters and MuPDF as no text:
-// TeX's angle brackets ("hwd i" for ⟨wd⟩) and music symbols.
+// TeX's angle brackets ("hwd i" for ⟨wd⟩) and music symbols. Footnotes
+// follow their section, where pdftotext reads them at the foot of their page.
 struct WordCase {
   const char* file;
   double in_order, any_order;
@@ -159,7 +164,7 @@ struct WordCase {
 
 const WordCase kWordCases[] = {
     {"latin-paper-bitcoin.pdf", 0.995, 0.995, false, msg::kWordDone},
-    {"latin-paper-tracemonkey.pdf", 0.952, 0.995, true, msg::kWordDone},  // listings of code and comment, a data table
+    {"latin-paper-tracemonkey.pdf", 0.945, 0.995, true, msg::kWordDone},  // listings of code and comment, a data table, notes
     {"cjk-ja-vertical-ptex-manual.pdf", 0.988, 0.995, true, msg::kWordDone},  // contents, index, TeX logos
     {"tables-fpdf-01.pdf", 0.585, 0.995, true, msg::kWordDone},  // see ReadsTablesRowByRow
     {"cjk-zh-refcard-tables.pdf", 0.848, 0.995, true, msg::kWordDone},  // cells read whole; pdftotext reads columns
@@ -170,7 +175,7 @@ const WordCase kWordCases[] = {
     {"cjk-zh-book-page-pdfium.pdf", 0.995, 0.995, false, msg::kWordDone},  // a running head over the first heading
     {"rotated-90-270-slides.pdf", 0.963, 0.98, false, msg::kWordDone},  // slides set sideways flow upright
     {"large-cjk-ja-pldoc-270p.pdf", 0.966, 0.996, true, msg::kWordDone},  // numbered listings, change history
-    {"large-latin-notation-930p.pdf", 0.92, 0.938, true, msg::kWordDone},  // music symbols have no characters
+    {"large-latin-notation-930p.pdf", 0.915, 0.938, true, msg::kWordDone},  // music symbols have no characters, notes
     {"encrypted-ownerpw-rc4-novapdf.pdf", 0.995, 0.995, false, msg::kWordDone},
     {"cjk-ja-cmap-sjis-nonembedded.pdf", 0.995, 0.995, false, msg::kWordDone},
     {"forms-xfa-signed.pdf", 0.995, 0.995, false, msg::kWordDone},
@@ -186,6 +191,7 @@ TEST(WordJob, WritesDocumentsThatKeepTheTextAndTables) {
     ASSERT_EQ(run.final()["type"], "done") << c.file << run.final().dump();
     EXPECT_EQ(run.final()["output"], output);
     EXPECT_EQ(run.final()["message"], c.message) << c.file;
+    expect_valid(output);
     Recall r = recall(test::corpus(c.file), output);
     EXPECT_GE(r.in_order, c.in_order) << c.file;
     EXPECT_GE(r.any_order, c.any_order) << c.file;
@@ -222,6 +228,7 @@ TEST(WordJob, ReadsTablesRowByRow) {
   test::ScratchDir out;
   test::Run run = test::run_converter(word_request(test::corpus("tables-fpdf-01.pdf"), out / "t.docx"));
   ASSERT_EQ(run.final()["type"], "done");
+  expect_valid(out / "t.docx");
   EXPECT_GE(recall(test::corpus("tables-fpdf-01.pdf"), out / "t.docx", "-layout").in_order, 0.99);
 }
 
@@ -248,6 +255,7 @@ TEST(WordJob, RebuildsATableSetWithoutRules) {
   test::ScratchDir out;
   test::Run run = test::run_converter(word_request(test::corpus("latin-paper-tracemonkey.pdf"), out / "t.docx"));
   ASSERT_EQ(run.final()["type"], "done");
+  expect_valid(out / "t.docx");
   auto rows = table_rows(out / "t.docx");
   using Row = std::vector<std::string>;
   auto at = std::find(rows.begin(), rows.end(), Row{"3d-cube", "25", "27", "29", "3", "0", "1.1", "1.1", "1.2", "2.20x"});
@@ -259,6 +267,24 @@ TEST(WordJob, RebuildsATableSetWithoutRules) {
             rows.end());
 }
 
+// The paper's two footnotes, set at the foot of pages 3 and 4, close their
+// sections: the first comes after section 3.2's text and before 3.3's
+// heading, in the footnote style.
+TEST(WordJob, PutsFootnotesAtTheEndOfTheirSection) {
+  test::ScratchDir out;
+  test::Run run = test::run_converter(word_request(test::corpus("latin-paper-tracemonkey.pdf"), out / "t.docx"));
+  ASSERT_EQ(run.final()["type"], "done");
+  std::string xml = zip_entry(out / "t.docx", "word/document.xml");
+  std::size_t note = xml.find(R"(<w:pStyle w:val="FootnoteText"/>)");
+  ASSERT_NE(note, std::string::npos);
+  std::string paragraph = xml.substr(note, xml.find("</w:p>", note) - note);
+  EXPECT_NE(paragraph.find(R"(>1 </w:t>)"), std::string::npos) << paragraph.substr(0, 300);
+  EXPECT_NE(paragraph.find(">Arrays are actually worse than this"), std::string::npos) << paragraph.substr(0, 300);
+  std::size_t section = xml.find("3.2 Trace Trees"), next = xml.find("3.3 Blacklisting");
+  EXPECT_LT(section, note);
+  EXPECT_LT(note, next);
+}
+
 // One of the six lines of this report is drawn with every letter painted
 // four times over itself; it reads like the five others. pdftotext reads it
 // as "T es t tes t", so recall cannot show it.
@@ -266,6 +292,7 @@ TEST(WordJob, ReadsLettersPaintedOverThemselvesOnce) {
   test::ScratchDir out;
   test::Run run = test::run_converter(word_request(test::corpus("encrypted-ownerpw-rc4-40bit.pdf"), out / "b.docx"));
   ASSERT_EQ(run.final()["type"], "done");
+  expect_valid(out / "b.docx");
   std::string text = document_text(out / "b.docx");
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = text.find("Test test test test test test", at)) != std::string::npos; ++at) ++lines;
@@ -280,6 +307,7 @@ TEST(WordJob, SpellsTheLigaturesOfBitmapTexFonts) {
   test::ScratchDir out;
   test::Run run = test::run_converter(word_request(test::corpus("mixed-sizes-a4-slides-type3.pdf"), out / "l.docx"));
   ASSERT_EQ(run.final()["type"], "done");
+  expect_valid(out / "l.docx");
   std::map<std::u32string, int> counts;
   for (const auto& w : words(document_text(out / "l.docx"))) ++counts[w];
   EXPECT_GE(counts[U"qualifier"] + counts[U"qualifiers"], 20);
@@ -291,6 +319,7 @@ TEST(WordJob, CountsPagesWithoutTextAndRefusesScans) {
   test::ScratchDir out;
   test::Run mixed = test::run_converter(word_request(test::corpus("outline-nested-live-manual.pdf"), out / "m.docx"));
   ASSERT_EQ(mixed.final()["type"], "done");
+  expect_valid(out / "m.docx");
   // pdftotext finds no words on 42 of its 64 pages.
   EXPECT_EQ(mixed.final()["message"], std::string(msg::kWordDone) + msg::pages_without_text(42));
 
@@ -307,6 +336,7 @@ TEST(WordJob, KeepsOcrScansAsPicturesWithTheirTextAtTheEnd) {
   test::Run run = test::run_converter(word_request(test::corpus("scanned-jbig2-ocr-8p.pdf"), out / "o.docx"));
   ASSERT_EQ(run.final()["type"], "done");
   EXPECT_EQ(run.final()["message"], msg::kWordDoneWithAppendix);
+  expect_valid(out / "o.docx");
   std::string text = document_text(out / "o.docx");
   EXPECT_NE(text.find(msg::kAppendixHeading), std::string::npos);
   EXPECT_NE(text.find(msg::appendix_page(8)), std::string::npos);
@@ -318,6 +348,7 @@ TEST(WordJob, OpensWithThePasswordAndReportsPlaceFailures) {
   test::ScratchDir out;
   test::Run opened = test::run_converter(word_request(test::corpus("encrypted-userpw-rc4-novapdf.pdf"), out / "e.docx", "test"));
   EXPECT_EQ(opened.final()["type"], "done") << opened.final().dump();
+  expect_valid(out / "e.docx");
   struct Case {
     std::string input, output, password, message;
   } cases[] = {
@@ -341,11 +372,13 @@ TEST(WordJob, EndsCleanlyOnDamagedFiles) {
     test::Run run = test::run_converter(word_request(test::corpus(file), out / "d.docx"));
     test::expect_single_final_record(run);
     const json& last = run.final();
-    if (last["type"] == "done")
+    if (last["type"] == "done") {
       EXPECT_TRUE(std::filesystem::exists(out / "d.docx")) << file;
-    else
+      expect_valid(out / "d.docx");
+    } else {
       EXPECT_TRUE(last["message"] == msg::kNoTextLayer || last["message"].get<std::string>().find("损坏") != std::string::npos)
           << file << last.dump();
+    }
     for (const auto& name : test::list_dir(out.path())) EXPECT_EQ(name, "d.docx");
   }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "word/document.hpp"
+#include "word/pages.hpp"
 #include "word/synthetic.hpp"
 
 namespace vexa::word {
@@ -49,6 +51,36 @@ TEST(BlockParagraphs, JoinsLinesAsTheyWereBroken) {
     EXPECT_TRUE(text_of(paragraphs[0]) == c.joined);
     EXPECT_EQ(paragraphs[0].lines, 2);
   }
+}
+
+// A bullet's text wrapped under its first word stays with the bullet; the
+// next bullet starts a paragraph of its own.
+TEST(BlockParagraphs, KeepsBulletContinuationsWithTheirBullet) {
+  std::vector<Line> lines{line(U"\u2022 Powerful. Through its technology, it speeds up the backup", 72, 100),
+                          line(U"process in a network environment.", 82, 112),
+                          line(U"\u2022 Trustworthy. It makes the backup process more reliable by", 72, 124),
+                          line(U"recording the settings used.", 82, 136)};
+  auto paragraphs = block_paragraphs(block_of(lines));
+  ASSERT_EQ(paragraphs.size(), 2u);
+  EXPECT_TRUE(text_of(paragraphs[0]) == U"\u2022 Powerful. Through its technology, it speeds up the backup process in a network environment.");
+  EXPECT_TRUE(text_of(paragraphs[1]) == U"\u2022 Trustworthy. It makes the backup process more reliable by recording the settings used.");
+}
+
+// MuPDF may give a bullet a block of its own beside the item's text, and a
+// continuation line a block of its own under it: the item reads as one.
+TEST(RebuildPage, JoinsABulletItsTextAndItsContinuation) {
+  PageContent page = page_with({}, {});
+  page.items.emplace_back(block_of({line(U"\u2022", 72, 100)}));
+  page.items.emplace_back(block_of({line(U"Powerful. Through its technology, it speeds up the backup", 82, 100)}));
+  page.items.emplace_back(block_of({line(U"process in a network environment.", 82, 112)}));
+  page.items.emplace_back(block_of({line(U"\u2022", 72, 124)}));
+  page.items.emplace_back(block_of({line(U"Trustworthy. It makes the backup process more reliable.", 82, 124)}));
+  std::vector<Block> blocks = rebuild_page(page);
+  join_broken_paragraphs(blocks);
+  std::vector<std::u32string> texts;
+  for (const auto& b : blocks) texts.push_back(text_of(std::get<Paragraph>(b)));
+  EXPECT_EQ(texts, (std::vector<std::u32string>{U"\u2022 Powerful. Through its technology, it speeds up the backup process in a network environment.",
+                                                U"\u2022 Trustworthy. It makes the backup process more reliable."}));
 }
 
 TEST(BlockParagraphs, PutsAccentsSetOverLettersAfterThem) {

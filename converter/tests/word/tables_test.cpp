@@ -50,6 +50,32 @@ TEST(FindTables, RebuildsARuledGridAndTakesItsText) {
   EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"Below the table");
 }
 
+// A reference card: two columns of boxed tables, each under its heading;
+// every heading comes just before the table it titles.
+TEST(FindTables, KeepsEachHeadingBeforeTheBoxedTableItTitles) {
+  std::vector<Rule> rules;
+  std::vector<Line> lines;
+  auto boxed_table = [&](float x, float y, const std::u32string& heading, const std::u32string& cell) {
+    lines.push_back(line(heading, x + 20, y - 16, 12, true));
+    for (float ry : {y, y + 20, y + 40}) rules.push_back({x, ry, x + 200, ry});
+    for (float rx : {x, x + 80, x + 200}) rules.push_back({rx, y, rx, y + 40});
+    lines.push_back(line(cell + U"1", x + 5, y + 5));
+    lines.push_back(line(U"what it does", x + 85, y + 5));
+    lines.push_back(line(cell + U"2", x + 5, y + 25));
+    lines.push_back(line(U"what that does", x + 85, y + 25));
+  };
+  boxed_table(40, 100, U"Getting help", U"man");
+  boxed_table(40, 200, U"Installing", U"apt");
+  boxed_table(320, 100, U"Bugs", U"bug");
+  boxed_table(320, 200, U"Networking", U"ip");
+  std::vector<std::u32string> order;
+  for (const auto& block : rebuild_page(page_with(std::move(lines), rules)))
+    order.push_back(std::holds_alternative<Table>(block) ? U"[" + cell_texts(std::get<Table>(block))[0][0] + U"]"
+                                                         : text_of(std::get<Paragraph>(block)));
+  EXPECT_EQ(order, (std::vector<std::u32string>{U"Getting help", U"[man1]", U"Installing", U"[apt1]", U"Bugs", U"[bug1]",
+                                                U"Networking", U"[ip1]"}));
+}
+
 TEST(FindTables, ReadsAListRuledOnlyBetweenColumnsRowByRow) {
   // Frame, a rule under the header and one between the columns, none
   // between the entries: each line across both columns is a row. In the
