@@ -4,9 +4,9 @@
 // `VEXA_BUILD_DIR=build-test node bench/viewer/settings_open.mjs`.
 //
 // Each run is a fresh program with a fresh user folder, launched through
-// WebKitWebDriver under a virtual display with a corpus document on its
-// command line, and an update check that succeeded an hour ago in its stored
-// state (as a user's program has; the dialog then shows its date). Once the
+// WebKitWebDriver under a virtual display, with an update check that
+// succeeded an hour ago in its stored state (as a user's program has; the
+// dialog then shows its date), given a corpus document by a later launch. Once the
 // document's first page is drawn and the program has rested, the settings button is clicked with the pointer, the dialog is
 // closed with Escape, and it is opened again. Measured in the page, from the
 // click's event time: the moment the dialog stands in the page (the click's
@@ -27,7 +27,7 @@ import {
   sleep,
   stopDisplay,
 } from '../../tests/e2e/rig.mjs'
-import { reloadWithStored } from '../../tests/e2e/window.mjs'
+import { launchLater, reloadWithStored } from '../../tests/e2e/window.mjs'
 
 const RUNS = Number(process.env.VEXA_BENCH_RUNS ?? 5)
 const FILE = join(corpusDir, 'large-cjk-ja-pldoc-270p.pdf')
@@ -81,7 +81,7 @@ async function openOnce(driver) {
 
 async function measure(program) {
   const user = makeUser()
-  const reader = await launchWithDriver(user, [FILE], { binary: program.binary })
+  const reader = await launchWithDriver(user, [], { binary: program.binary })
   try {
     const checked = Date.now() - 3600000
     await reloadWithStored(reader.driver, {
@@ -93,6 +93,7 @@ async function measure(program) {
         available: null,
       }),
     })
+    await launchLater(user, [FILE])
     await inPage(
       reader.driver,
       `while (!performance.getEntriesByName('vexa:page-drawn').length || document.querySelector('.loading-overlay'))
