@@ -14,6 +14,7 @@
 #include "main/pdf_paths.h"
 #include "main/second_instance.h"
 #include "main/unfinished_partial.h"
+#include "platform/engine_memory.h"
 #include "platform/http.h"
 #include "platform/main_window.h"
 #include "platform/open_externally.h"
@@ -32,6 +33,8 @@ int fail_to_start() {
 }
 
 int run(int argc, char** argv) {
+  // While no other thread can read the environment.
+  platform::prepare_engine_memory();
   const std::vector<std::string> arguments(argv, argv + argc);
   const std::string base_folder = platform::working_folder();
   std::vector<std::string> files = collect_pdf_args(arguments, base_folder);

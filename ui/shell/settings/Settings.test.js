@@ -90,6 +90,45 @@ function choose(select, value) {
 }
 
 describe('opening and closing', () => {
+  it('is laid out once unseen after the start, taking no focus, and then opens as usual', async () => {
+    // It stands for one frame: what it is like is taken the moment it comes.
+    const seen = []
+    const observer = new MutationObserver(() => {
+      const warm = root.querySelector('.settings-warm-up')
+      if (!warm || seen.length) return
+      seen.push({
+        open: warm.open,
+        inert: warm.inert,
+        hidden: warm.getAttribute('aria-hidden'),
+        visibility: getComputedStyle(warm).visibility,
+        headingHeight: warm.querySelector('h2').getBoundingClientRect().height,
+        focused: warm.contains(document.activeElement),
+      })
+    })
+    observer.observe(root, { childList: true, subtree: true })
+    await openDocument()
+    const viewport = root.querySelector('.pages-viewport')
+    viewport.tabIndex = -1
+    viewport.focus()
+    await poll(() => seen.length).toBe(1)
+    observer.disconnect()
+    expect(seen[0]).toEqual({
+      open: false,
+      inert: true,
+      hidden: 'true',
+      visibility: 'hidden',
+      headingHeight: expect.any(Number),
+      focused: false,
+    })
+    expect(seen[0].headingHeight).toBeGreaterThan(0)
+    await poll(() => root.querySelector('dialog')).toBeNull()
+    expect(document.activeElement).toBe(viewport)
+
+    await openSettings()
+    expect(root.querySelectorAll('dialog')).toHaveLength(1)
+    expect(dialog().matches(':modal')).toBe(true)
+  })
+
   it('opens as a modal dialog, keeps keys inside, and opens handed-over files once closed with Escape', async () => {
     await openSettings()
     expect(dialog().matches(':modal')).toBe(true)

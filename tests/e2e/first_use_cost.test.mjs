@@ -1,0 +1,89 @@
+// What first use and closing cost in the real window: the settings dialog is
+// laid out once unseen after the start and leaves nothing behind, and closed
+// tabs let go of their documents, in the page and in the host, in an engine
+// that gives large blocks back to the system.
+import assert from 'node:assert/strict'
+import { readdirSync, readFileSync } from 'node:fs'
+import { after, describe, it } from 'node:test'
+import { hostCall, processesOf, readerBinary, stopDisplay, waitFor } from './rig.mjs'
+import { corpusCopy, hostCalls, launchLater, recordHostCalls, tabState, testUser, waitShown } from './window.mjs'
+
+after(stopDisplay)
+
+const SETTINGS_BUTTON = '.app-bar .app-buttons .icon-button:last-child'
+
+// The web processes that the user's reader started.
+function webProcesses(user) {
+  const host = processesOf(readerBinary, user)[0]
+  return readdirSync('/proc').filter((pid) => {
+    try {
+      return (
+        /^\d+$/.test(pid) &&
+        readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'WebKitWebProces' &&
+        /^PPid:\s+(\d+)$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1] === host
+      )
+    } catch {
+      return false
+    }
+  })
+}
+
+describe('the settings dialog on first use', () => {
+  it('is laid out unseen after the start, leaving the page as it was, and then opens at a click', async (t) => {
+    const { user, launch } = testUser(t)
+    const path = corpusCopy(user, 'large-cjk-ja-pldoc-270p.pdf', 'pldoc.pdf')
+    const { driver } = await launch([path])
+    await waitShown(driver, 'pldoc.pdf')
+    await waitFor(() => driver.executeScript('return performance.getEntriesByName("vexa:settings-warmed").length > 0'), {
+      what: 'the settings dialog laid out unseen after the start',
+    })
+    await waitFor(() => driver.executeScript('return document.querySelector("dialog") === null'), {
+      what: 'the laid-out dialog gone',
+    })
+    assert.deepEqual(
+      await driver.executeScript('return [document.querySelectorAll("[inert]").length, document.activeElement.closest("dialog")]'),
+      [0, null],
+    )
+
+    await driver.actions().move({ origin: await driver.findElement({ css: SETTINGS_BUTTON }) }).click().perform()
+    await waitFor(() => driver.executeScript('return document.querySelector("dialog.settings-dialog")?.matches(":modal")'), {
+      what: 'the settings dialog',
+    })
+    assert.equal(await driver.executeScript('return document.querySelectorAll("dialog").length'), 1)
+  })
+})
+
+describe('closing tabs', () => {
+  it('closes every document with the host, and the engine runs with large blocks given back at once', async (t) => {
+    const { user, launch } = testUser(t)
+    const { driver } = await launch()
+    await recordHostCalls(driver)
+    const names = ['notation.pdf', 'trace.pdf']
+    const paths = [
+      corpusCopy(user, 'large-latin-notation-930p.pdf', names[0]),
+      corpusCopy(user, 'latin-paper-tracemonkey.pdf', names[1]),
+    ]
+    await launchLater(user, paths)
+    await waitFor(async () => (await tabState(driver)).names.length === 2, { what: 'two tabs' })
+    await waitShown(driver, (await tabState(driver)).active)
+    const ids = (await hostCalls(driver, 'register_pdf')).map((call) => call.answer.id)
+    assert.equal(ids.length, 2)
+
+    while ((await tabState(driver)).names.length > 0) {
+      const count = (await tabState(driver)).names.length
+      await driver.findElement({ css: '.tab-close' }).click()
+      await waitFor(async () => (await tabState(driver)).names.length < count, { what: 'a tab closed' })
+    }
+    await waitFor(async () => (await hostCalls(driver, 'close_pdf')).length === 2, { what: 'both documents closed' })
+    assert.deepEqual((await hostCalls(driver, 'close_pdf')).map((call) => call.args.id).sort(), [...ids].sort())
+    for (const id of ids) {
+      const read = await hostCall(driver, 'read_pdf_chunk', { id, offset: 0, length: 16 })
+      assert.equal(read.ok, false, `document ${id} still readable after its tab closed`)
+    }
+
+    const [web] = webProcesses(user)
+    const environment = readFileSync(`/proc/${web}/environ`, 'latin1').split('\0')
+    const tunables = environment.find((entry) => entry.startsWith('GLIBC_TUNABLES=')) ?? ''
+    assert.match(tunables, /(^|[=:])glibc\.malloc\.mmap_threshold=131072(:|$)/)
+  })
+})
