@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ bool is_file_or_folder(const std::string& path);
 // hold open, or the first read, until a writer came. Reads on the descriptor
 // block as usual. The error is the operating-system text (EISDIR for a
 // folder, EINVAL for anything else that is no regular file).
-std::expected<FileDescriptor, std::string> open_regular_file(const std::string& path);
+std::expected<FileDescriptor, std::string> open_regular_file(const std::filesystem::path& path);
 
 enum class ReadFailure { Open, Other };
 struct ReadError {
@@ -35,5 +37,27 @@ struct ReadError {
 // file is read: anything else fails as an open failure without waiting.
 std::expected<std::vector<std::uint8_t>, ReadError> read_range(const std::string& path, std::uint64_t offset,
                                                                std::size_t length);
+
+// A new file for writing, readable by its owner alone: created exclusively
+// (an existing file, folder or link of that name is a failure), so nothing
+// prepared in its place beforehand is written through.
+std::expected<FileDescriptor, std::string> create_private_file(const std::filesystem::path& path);
+// Writes all of `bytes`.
+std::expected<void, std::string> write_all(const FileDescriptor& file, std::span<const std::uint8_t> bytes);
+// Waits until what was written is on the disk.
+std::expected<void, std::string> flush_to_disk(const FileDescriptor& file);
+
+// Opens a program file that is to be checked and then started from the same
+// open file (`launch_detached`), never through a link in its last component.
+// On Windows nobody may write, rename or delete the file while it is open,
+// so the bytes checked are the bytes that run.
+std::expected<FileDescriptor, std::string> open_program_file(const std::filesystem::path& path);
+
+// A new folder that only its owner can enter; an existing one is a failure.
+std::expected<void, std::string> create_private_folder(const std::filesystem::path& path);
+
+// Removes `path` when it is a regular file itself (a link is never followed
+// and never removed); every failure is ignored.
+void remove_regular_file(const std::filesystem::path& path);
 
 }  // namespace vexa_pdf_reader::platform
