@@ -74,10 +74,11 @@ TEST_F(WindowsSingleInstance, ALaterLaunchHandsItsFolderAndArgumentsToTheRunning
   ASSERT_TRUE(guard.has_value() && *guard);
   std::optional<Launch> received;
   int calls = 0;
-  ASSERT_TRUE((*guard)->start_receiving([&](const Launch& launch) {
+  const auto receiving = (*guard)->start_receiving([&](const Launch& launch) {
     received = launch;
     ++calls;
-  }).has_value());
+  });
+  ASSERT_TRUE(receiving.has_value()) << receiving.error();
   const auto working = folder / L"文档 folder";
   std::filesystem::create_directories(working);
 
@@ -110,7 +111,8 @@ TEST_F(WindowsSingleInstance, CopyDataOfAnotherKindIsNotALaunch) {
   auto guard = InstanceGuard::claim(name());
   ASSERT_TRUE(guard.has_value() && *guard);
   int calls = 0;
-  ASSERT_TRUE((*guard)->start_receiving([&](const Launch&) { ++calls; }).has_value());
+  const auto receiving = (*guard)->start_receiving([&](const Launch&) { ++calls; });
+  ASSERT_TRUE(receiving.has_value()) << receiving.error();
   const std::wstring class_name = name().wstring() + L"-sic";
   const std::wstring title = name().wstring() + L"-siw";
   HWND window = FindWindowW(class_name.c_str(), title.c_str());

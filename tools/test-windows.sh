@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Windows build, cross-built with mingw-w64 and tested under Wine: its
+# libraries (tools/windows-deps.sh, cached), the host's Windows platform layer
+# and updater with their tests, each run as a Windows program in a Wine prefix
+# of the build folder's own. Windows opens a window for the single-instance
+# receiver, so Wine runs on a virtual X display. Prints
+# "windows: N passed, M failed" last.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VEXA_WINDOWS_BUILD_DIR:-$root/build-windows}"
+logs="$build/test-logs"
+jobs="${VEXA_JOBS:-3}"
+export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Debian keeps the 64-bit loader out of PATH.
+export PATH="/usr/lib/wine:$PATH"
+
+passed=0
+failed=0
+count() { passed=$((passed + ${1:-0})); failed=$((failed + ${2:-0})); }
+
+# GoogleTest's closing lines of one test program run under Wine, counted; a
+# program that ends without them (it crashed or would not start) is one failure.
+run_gtest() {
+  local name="$1" program="$2" log="$logs/$1.log" status ok bad
+  echo "== $name"
+  (cd "$(dirname "$program")" && timeout 600 wine64 "$program") 2>&1 | tr -d '\r' >"$log"
+  status=${PIPESTATUS[0]}
+  grep -E '^\[  (FAILED|PASSED) ' "$log"
+  ok=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log" | tail -1)
+  bad=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:$/\1/p' "$log" | tail -1)
+  if [ -z "$ok" ] && [ -z "$bad" ]; then
+    tail -20 "$log"
+    count 0 1
+    return
+  fi
+  count "${ok:-0}" "${bad:-0}"
+  [ "$status" -eq 0 ] || [ "${bad:-0}" -gt 0 ] || count 0 1
+}
+
+# Folders and links that the tests cannot make from inside Wine, which shows
+# the host's links but makes none of its own.
+prepare_links() {
+  local links="$build/test-links"
+  rm -rf "$links" && mkdir -p "$links/real"
+  printf '%%PDF-1.7\n' >"$links/real/a.pdf"
+  ln -s real/a.pdf "$links/link.pdf"
+  ln -s real "$links/linked"
+  VEXA_TEST_LINKS="$(wine64 winepath -w "$links" 2>/dev/null)"
+  export VEXA_TEST_LINKS
+}
+
+host_part() {
+  local prefix
+  echo "== Windows libraries (tools/windows-deps.sh base)"
+  prefix="$("$root/tools/windows-deps.sh" base | tail -1)" || { count 0 1; return; }
+  echo "== host for Windows (mingw-w64)"
+  if ! { cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+           -DVEXA_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_BUILD_TESTS=ON \
+           -DVEXA_TEST_AUTOMATION=ON -DVEXA_UPDATE_FEED_HOST=localhost &&
+         cmake --build "$build" -j"$jobs"; } >"$logs/host-build.log" 2>&1; then
+    tail -30 "$logs/host-build.log"
+    echo "the Windows host build failed"
+    count 0 1
+    return
+  fi
+  prepare_links
+  run_gtest common "$build/common/vexa_common_tests.exe"
+  run_gtest core "$build/src/core/vexa_core_tests.exe"
+  run_gtest platform "$build/src/platform/windows/vexa_platform_tests.exe"
+}
+
+# One virtual display for the whole run: Wine's desktop process keeps the
+# display it started on, so every program of the prefix must share it.
+start_display() {
+  local ready
+  exec {ready}<> <(:)
+  Xvfb -displayfd "$ready" -screen 0 640x480x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+  display_pid=$!
+  read -r -t 30 -u "$ready" display_number || { echo "Xvfb did not start"; return 1; }
+  exec {ready}>&-
+  export DISPLAY=":$display_number"
+}
+stop() {
+  wineserver -k >/dev/null 2>&1
+  [ -n "${display_pid:-}" ] && kill "$display_pid" 2>/dev/null
+}
+trap stop EXIT
+
+mkdir -p "$logs"
+# A server of this prefix left from an earlier run holds a display that is gone.
+wineserver -k >/dev/null 2>&1
+start_display || count 0 1
+[ -f "$WINEPREFIX/system.reg" ] || wine64 wineboot -i >/dev/null 2>&1
+host_part
+
+echo
+echo "windows: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
