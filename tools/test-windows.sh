@@ -49,6 +49,44 @@ prepare_links() {
   export VEXA_TEST_LINKS
 }
 
+# The Linux test server that the updater's tests under Wine fetch from: the
+# same HTTPS server as the Linux tests', from the Linux test build when
+# tools/test.sh names it, else from a small Linux build of its own.
+feed_server() {
+  local linux="${VEXA_LINUX_BUILD_DIR:-$build/linux}"
+  if [ ! -f "$linux/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_BUILD_TESTS=ON -DVEXA_BUILD_PAGE=OFF \
+      -DVEXA_UPDATE_FEED_HOST=localhost >/dev/null || return 1
+  fi
+  cmake --build "$linux" -j"$jobs" --target vexa_test_feed_server >/dev/null || return 1
+  echo "$linux/src/update/vexa_test_feed_server"
+}
+
+update_part() {
+  local server folder port
+  echo "== updater for Windows against the Linux test server"
+  if ! server="$(feed_server 2>"$logs/feed-build.log")"; then
+    tail -30 "$logs/feed-build.log"
+    count 0 1
+    return
+  fi
+  folder="$build/test-feed"
+  rm -rf "$folder" && mkdir -p "$folder"
+  coproc FEED { exec "$server" "$folder" "$build/src/update/windows/vexa_test_installer.exe"; }
+  if ! read -r -t 30 port <&"${FEED[0]}"; then
+    echo "the test server did not start"
+    count 0 1
+    return
+  fi
+  if ! wine64 "$build/src/update/windows/vexa_trust_test_ca.exe" "$(wine64 winepath -w "$folder/test-authority.pem")"; then
+    echo "the test authority could not be trusted"
+    count 0 1
+  fi
+  VEXA_TEST_FEED_PORT="$port" run_gtest update "$build/src/update/windows/vexa_update_windows_tests.exe"
+  exec {FEED[1]}>&-
+  wait "$FEED_PID"
+}
+
 host_part() {
   local prefix
   echo "== Windows libraries (tools/windows-deps.sh base)"
@@ -67,6 +105,7 @@ host_part() {
   run_gtest common "$build/common/vexa_common_tests.exe"
   run_gtest core "$build/src/core/vexa_core_tests.exe"
   run_gtest platform "$build/src/platform/windows/vexa_platform_tests.exe"
+  update_part
 }
 
 # One virtual display for the whole run: Wine's desktop process keeps the
