@@ -1,5 +1,5 @@
 // Serves the Windows tests' release feed (windows_feed.h) over HTTPS on
-// 127.0.0.1 until its standard input closes:
+// 127.0.0.1 ("localhost") until its standard input closes:
 //   vexa_test_feed_server FOLDER INSTALLER
 // writes the certificate authority to FOLDER/test-authority.pem, prints the
 // port on one line, and publishes INSTALLER's bytes as the release's
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
                Route{.body = installer});
   server.route(under(feed::kMoved, feed::kManifestPath),
                Route{.status = 302,
-                     .headers = {{"Location", "https://127.0.0.1:" + std::to_string(server.port()) +
+                     .headers = {{"Location", "https://localhost:" + std::to_string(server.port()) +
                                                   under(feed::kRelease, feed::kManifestPath)}}});
   server.route(under(feed::kBroken, feed::kManifestPath), Route{.status = 500, .body = "broken"});
   server.route(under(feed::kPlain, feed::kManifestPath), Route{.body = feed::kPlainBody, .announce_length = false});

@@ -24,8 +24,9 @@ namespace vexa_pdf_reader::update::testing {
 inline platform::ReleaseFeed windows_test_feed(const std::string& repository) {
   const char* port = std::getenv("VEXA_TEST_FEED_PORT");
   EXPECT_NE(port, nullptr) << "VEXA_TEST_FEED_PORT is not set";
+  // By name: Wine checks a certificate against host names only.
   return platform::ReleaseFeed{
-      .host = "127.0.0.1", .port = static_cast<std::uint16_t>(port ? std::atoi(port) : 0), .repository = repository};
+      .host = "localhost", .port = static_cast<std::uint16_t>(port ? std::atoi(port) : 0), .repository = repository};
 }
 
 inline UpdateSettings windows_test_settings(const std::string& repository) {
