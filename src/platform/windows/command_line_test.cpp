@@ -1,6 +1,7 @@
 #include "platform/windows/command_line.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <gtest/gtest.h>

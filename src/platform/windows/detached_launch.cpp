@@ -30,8 +30,8 @@ std::expected<void, std::string> launch_detached(const FileDescriptor& program, 
   PROCESS_INFORMATION started{};
   // None of the host's handles, and out of any job the host is in, so that
   // the installer outlives the host it replaces.
-  if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_BREAKAWAY_FROM_JOB, nullptr,
-                      nullptr, &startup, &started) &&
+  if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr,
+                      &startup, &started) &&
       !CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
     return std::unexpected(last_os_error_text());
   }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <windows.h>
+
 #include <sddl.h>
 
 #include <fstream>
@@ -70,9 +71,8 @@ TEST_F(WindowsFiles, AMissingFileIsTheSystemsError) {
 // delete it, while the reader reads it.
 TEST_F(WindowsFiles, AFileBeingWrittenIsReadAndMayBeRenamedWhileOpen) {
   const auto path = folder / L"growing.pdf";
-  const HANDLE writer =
-      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   DWORD written = 0;
   ASSERT_TRUE(WriteFile(writer, "%PDF-1.7 first", 14, &written, nullptr));
@@ -99,9 +99,8 @@ TEST_F(WindowsFiles, ReadRangeReadsWhatLiesFromTheOffset) {
     std::size_t length;
     const char* bytes;
   };
-  const Case cases[] = {{0, 10, "0123456789"}, {0, 11, "0123456789"}, {9, 1, "9"},
-                        {9, 2, "9"},           {10, 1, ""},           {11, 4, ""},
-                        {3, 0, ""}};
+  const Case cases[] = {{0, 10, "0123456789"}, {0, 11, "0123456789"}, {9, 1, "9"}, {9, 2, "9"},
+                        {10, 1, ""},           {11, 4, ""},           {3, 0, ""}};
   for (const auto& c : cases) {
     auto bytes = read_range(utf8(path), c.offset, c.length);
     ASSERT_TRUE(bytes.has_value()) << c.offset;
@@ -131,8 +130,9 @@ TEST_F(WindowsFiles, AProgramFileHeldForStartingCannotBeChangedOrRemoved) {
   const auto program = make_file(folder / L"setup.exe", "MZ checked");
   auto held = open_program_file(program);
   ASSERT_TRUE(held.has_value()) << held.error();
-  const HANDLE writer = CreateFileW(program.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE writer =
+      CreateFileW(program.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_FALSE(DeleteFileW(program.c_str()));
@@ -153,7 +153,6 @@ TEST_F(WindowsFiles, PrivateFilesAndFoldersAreNewAndForTheirOwnerAlone) {
   file->close();
   EXPECT_EQ(file_size(utf8(inner / L"VexaSetup.exe")).value(), 4u);
   EXPECT_FALSE(create_private_file(inner / L"VexaSetup.exe").has_value());
-
 }
 
 // Wine keeps no security descriptor of its own on files (it shows one made

@@ -1,6 +1,7 @@
 #include "platform/http.h"
 
 #include <windows.h>
+
 #include <winhttp.h>
 
 #include <atomic>
@@ -99,11 +100,10 @@ std::expected<ReleaseResponse, FetchFailure> fetch_release(const ReleaseFeed& fe
   if (!feed.certificate_authority.empty()) return std::unexpected(FetchFailure{});
   auto transfer = std::make_unique<ReleaseResponse::Transfer>();
   const std::wstring agent = windows::widen(user_agent);
-  transfer->session =
-      WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  transfer->session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0);
   if (!transfer->session) return std::unexpected(FetchFailure{});
-  if (!WinHttpSetTimeouts(transfer->session, kResolveTimeoutMs, kConnectTimeoutMs, kSendTimeoutMs,
-                          kReceiveTimeoutMs)) {
+  if (!WinHttpSetTimeouts(transfer->session, kResolveTimeoutMs, kConnectTimeoutMs, kSendTimeoutMs, kReceiveTimeoutMs)) {
     return std::unexpected(FetchFailure{});
   }
   transfer->connection = WinHttpConnect(transfer->session, windows::widen(feed.host).c_str(), feed.port, 0);

@@ -93,8 +93,8 @@ std::expected<ChildProcess, std::string> ChildProcess::spawn(const std::filesyst
     LPPROC_THREAD_ATTRIBUTE_LIST list;
     ~AttributeListEnd() { DeleteProcThreadAttributeList(list); }
   } attribute_list_end{attributes};
-  if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
-                                 nullptr, nullptr)) {
+  if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited, nullptr,
+                                 nullptr)) {
     return std::unexpected(last_os_error_text());
   }
 

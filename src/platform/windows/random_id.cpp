@@ -1,6 +1,7 @@
 #include "platform/random_id.h"
 
 #include <windows.h>
+
 #include <bcrypt.h>
 
 #include <cstdlib>
@@ -12,8 +13,8 @@ namespace {
 
 UuidBytes uuid_bytes() {
   UuidBytes bytes{};
-  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
-                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+  if (!BCRYPT_SUCCESS(
+          BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
     std::abort();  // no random source: nothing safe to hand out
   }
   return as_version4(bytes);

@@ -88,8 +88,8 @@ std::expected<void, std::string> InstanceGuard::start_receiving(Handler handler)
   if (!RegisterClassExW(&window_class)) return std::unexpected(last_os_error_text());
   // Never shown, never activated, never in the taskbar: only found.
   receiver->window = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_LAYERED | WS_EX_TOOLWINDOW,
-                                     receiver->class_name.c_str(), object_name(folder_, L"-siw").c_str(), WS_POPUP,
-                                     0, 0, 0, 0, nullptr, nullptr, window_class.hInstance, receiver.get());
+                                     receiver->class_name.c_str(), object_name(folder_, L"-siw").c_str(), WS_POPUP, 0,
+                                     0, 0, 0, nullptr, nullptr, window_class.hInstance, receiver.get());
   if (!receiver->window) return std::unexpected(last_os_error_text());
   receiver_ = std::move(receiver);
   return {};

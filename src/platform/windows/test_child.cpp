@@ -10,6 +10,7 @@
 //            forwards its working folder and arguments; exit code 0 when
 //            they were delivered, 3 when not, 4 when it got the instance
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cstdio>

@@ -30,8 +30,8 @@ inline platform::ReleaseFeed windows_test_feed(const std::string& repository) {
 }
 
 inline UpdateSettings windows_test_settings(const std::string& repository) {
-  return UpdateSettings{.feed = windows_test_feed(repository), .public_key_hex = test_public_key_hex(),
-                        .running_version = "1.0.1"};
+  return UpdateSettings{
+      .feed = windows_test_feed(repository), .public_key_hex = test_public_key_hex(), .running_version = "1.0.1"};
 }
 
 // Where the started installer writes its arguments, and the event it sets

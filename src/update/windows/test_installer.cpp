@@ -2,6 +2,7 @@
 // program's own, one a line, to the file VEXA_TEST_RECORD names, then sets
 // the event VEXA_TEST_EVENT.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>
@@ -22,8 +23,8 @@ int main() {
   std::wstring record;
   for (int i = 1; i < count; ++i) record += std::wstring(arguments[i]) + L"\n";
   LocalFree(arguments);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, record.data(), static_cast<int>(record.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, record.data(), static_cast<int>(record.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, record.data(), static_cast<int>(record.size()), bytes.data(), size, nullptr, nullptr);
   const HANDLE file = CreateFileW(variable(L"VEXA_TEST_RECORD").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

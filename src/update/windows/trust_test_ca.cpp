@@ -2,11 +2,12 @@
 // root store (of the Wine prefix it runs in), in place of any authority of
 // the same name that an earlier test run left there. For tests only.
 #include <windows.h>
+
 #include <wincrypt.h>
 
 #include <cstdio>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
