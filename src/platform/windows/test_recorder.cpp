@@ -1,6 +1,7 @@
-// The installer of the Windows update tests: writes its arguments after the
-// program's own, one a line, to the file VEXA_TEST_RECORD names, then sets
-// the event VEXA_TEST_EVENT.
+// A program that Windows tests start in place of another (the installer of
+// an update, explorer.exe): writes its arguments after the program's own, one
+// a line, to the file VEXA_TEST_RECORD names, then sets the event
+// VEXA_TEST_EVENT.
 #include <windows.h>
 
 #include <shellapi.h>
