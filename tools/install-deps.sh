@@ -22,6 +22,8 @@ packages=(
   poppler-utils poppler-data qpdf mupdf-tools util-linux libreoffice-writer-nogui
   # tests: the package's checks, and the desktop integration it relies on
   lintian desktop-file-utils appstream xdg-utils
+  # tests: a file system whose reads stall, as a hung network share's do
+  fuse3 libfuse3-dev
   # the converter benchmark's compression peer
   ghostscript
   # the search benchmark runs its page in WebKitGTK's MiniBrowser, which this ships

@@ -32,6 +32,7 @@ inline constexpr const char* kFileUnreadable = "文件无法读取。";
 
 // Desktop integration.
 inline constexpr const char* kDefaultAppsUnavailable = "无法打开 Windows 默认应用设置";
+inline constexpr const char* kLinkNotOpened = "无法打开此链接，请检查系统的默认浏览器或邮件程序。";
 inline constexpr const char* kUserDataFolderUnknown = "无法确定用户数据目录";
 
 // Printing.

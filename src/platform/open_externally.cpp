@@ -31,7 +31,12 @@ std::expected<void, std::string> open_with_default_handler(const std::filesystem
   GError* error = nullptr;
   std::unique_ptr<gchar, TextFree> uri(g_filename_to_uri(absolute.c_str(), nullptr, &error));
   if (!uri) return std::unexpected(take_message(error));
-  if (!g_app_info_launch_default_for_uri(uri.get(), nullptr, &error)) return std::unexpected(take_message(error));
+  return open_uri_with_default_handler(uri.get());
+}
+
+std::expected<void, std::string> open_uri_with_default_handler(const std::string& uri) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::unexpected(take_message(error));
   return {};
 }
 

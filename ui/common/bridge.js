@@ -41,6 +41,12 @@ export function invoke(command, args = {}) {
   return post(`/ipc/${encodeURIComponent(command)}`, JSON.stringify(args ?? {}))
 }
 
+// Asks the desktop's browser or mail program to open a web or mail address
+// of a document; the host refuses every other address.
+export function openLink(url) {
+  return invoke('open_link', { url })
+}
+
 // Asks the desktop shell for one of its operations (dialogs, title, close).
 function shell(operation, args = {}) {
   return post(`/shell/${operation}`, JSON.stringify(args))

@@ -65,6 +65,11 @@ export const messageTable = new Map([
   ['打印页面的图像无法读取。', 'The image of a printed page could not be read.'],
   ['打印失败。', 'Printing failed.'],
   ['打印请求无效。', 'Invalid print request.'],
+  // The host's launch of a document's web or mail link.
+  [
+    '无法打开此链接，请检查系统的默认浏览器或邮件程序。',
+    "Could not open the link. Check the system's default browser or mail program.",
+  ],
 ])
 
 // Applied in this order, each at most once, to texts that are no table key.
