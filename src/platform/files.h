@@ -13,7 +13,9 @@
 
 namespace vexa_pdf_reader::platform {
 
-// The absolute path with every link resolved, as the file system reports it.
+// The absolute path with every link resolved, as the file system reports it;
+// on Windows the final path name, its letter case the file system's, without
+// the extended-length prefix.
 std::expected<std::string, std::string> canonical_path(const std::string& path);
 std::expected<std::uint64_t, std::string> file_size(const std::string& path);
 // True for a regular file or a folder (links followed); false for a pipe, a
@@ -21,8 +23,9 @@ std::expected<std::uint64_t, std::string> file_size(const std::string& path);
 // looked at.
 bool is_file_or_folder(const std::string& path);
 
-// Opens `path` for reading when it is a regular file (links followed),
-// without ever waiting in open: a pipe or a device put in its place would
+// Opens `path` for reading when it is a regular file (links followed; on
+// Windows shared with readers, writers, renames and deletes), without ever
+// waiting in open: a pipe or a device put in its place would
 // hold open, or the first read, until a writer came. Reads on the descriptor
 // block as usual. The error is the operating-system text (EISDIR for a
 // folder, EINVAL for anything else that is no regular file).

@@ -49,6 +49,12 @@ TEST_F(WindowsExplorer, AnOutputIsShownByExplorerWithItsPathAsTheOnlyArgument) {
   EXPECT_EQ(arguments(), std::vector<std::string>{utf8(output)});
 }
 
+TEST_F(WindowsExplorer, AWebAddressIsHandedToExplorerWhole) {
+  const std::string address = "https://example.org/a b?q=\"x\"&r=报告";
+  ASSERT_TRUE(open_uri_with_default_handler(address).has_value());
+  EXPECT_EQ(arguments(), std::vector<std::string>{address});
+}
+
 TEST_F(WindowsExplorer, DefaultAppsOpenTheSettingsPageOfTheRegisteredReader) {
   std::optional<std::expected<void, std::string>> answer;
   make_default_pdf_app([&](std::expected<void, std::string> made) { answer = made; });
