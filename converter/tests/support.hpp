@@ -29,7 +29,8 @@ class ScratchDir {
 struct Run {
   std::vector<json> records;  // every line of standard output, parsed
   std::vector<std::string> unparsed;  // lines that were not JSON
-  int exit_status = -1;
+  bool exited = false;  // on its own, not by a signal or a crash
+  int exit_code = -1;
   const json& final() const { return records.back(); }
 };
 
