@@ -268,8 +268,9 @@ build_mupdf() {
     USE_SYSTEM_LIBS=yes USE_SYSTEM_MUJS=yes USE_SYSTEM_GUMBO=yes SYS_GUMBO_LIBS= USE_SYSTEM_LCMS2=yes SYS_LCMS2_LIBS=
     HAVE_OBJCOPY=yes HAVE_X11=no HAVE_GLUT=no HAVE_CURL=no
     "OBJCOPY_CMD=\$(MKTGTDIR) ; $triplet-ld -r -b binary -o \$@ \$<"
-    XCFLAGS="-DFZ_ENABLE_ICC=0 $tofu $(pkg-config --cflags freetype2 harfbuzz libjpeg libopenjp2 zlib jbig2dec mujs)"
+    XCFLAGS="-DFZ_ENABLE_ICC=0 -DOPJ_STATIC $tofu $(pkg-config --cflags freetype2 harfbuzz libjpeg libopenjp2 zlib jbig2dec mujs)"
   )
+  # OPJ_STATIC: OpenJPEG is the static library, not its DLL.
   make -j"$jobs" "${flags[@]}" libs
   install -m644 build/release/libmupdf.a build/release/libmupdf-third.a "$prefix/lib/"
   cp -r include/mupdf "$prefix/include/"

@@ -14,6 +14,13 @@ namespace vexa::platform {
 // by a signal while a record is half written.
 void prepare_standard_streams();
 
+// The processors this process may run on.
+unsigned usable_processors();
+
+// Keeps the large blocks that every page allocates and frees in the heap
+// instead of handing them back to the system each time.
+void keep_freed_memory();
+
 struct FileStatus {
   bool regular = false;
   bool directory = false;

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <bit>
 #include <cstdio>
+#include <thread>
 
 #include "platform.hpp"
 
@@ -110,6 +112,17 @@ void prepare_standard_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 }
+
+unsigned usable_processors() {
+  DWORD_PTR process = 0, system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+    return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process)));
+  return std::thread::hardware_concurrency();
+}
+
+// Windows' heap hands blocks this large back to the system as well, and has
+// no setting for it: the pages are faulted in anew on Windows.
+void keep_freed_memory() {}
 
 int file_status(const std::string& path, FileStatus& status) {
   WIN32_FILE_ATTRIBUTE_DATA data;
