@@ -158,7 +158,7 @@ std::string run_command(const std::string& command) {
   std::filesystem::path output = folder / "output", succeeded = folder / "succeeded";
   std::string result;
   if (UnixSpawn spawn = wine_unix_spawn()) {
-    std::string line = with_unix_paths(command) + " > '" + unix_path(output.string()) + "' && : > '" +
+    std::string line = "(" + with_unix_paths(command) + ") > '" + unix_path(output.string()) + "' && : > '" +
                        unix_path(succeeded.string()) + "'";
     char shell[] = "/bin/sh", flag[] = "-c";
     std::vector<char*> argv{shell, flag, line.data(), nullptr};

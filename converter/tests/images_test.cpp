@@ -324,7 +324,7 @@ TEST(ImagesJob, EndsCleanlyOnDamagedAndUnusualFiles) {
       EXPECT_NE(run.final()["message"].get<std::string>().find("损坏"), std::string::npos) << file;
   }
   test::ScratchDir out;
-  std::filesystem::path not_pdf = out / "notes.pdf";
+  std::string not_pdf = out / "notes.pdf";
   std::ofstream(not_pdf) << "this is not a PDF\n";
   test::Run run = test::run_converter(images_request(not_pdf, out.path()));
   EXPECT_EQ(run.final()["message"], msg::kDamaged);

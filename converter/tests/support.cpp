@@ -16,6 +16,8 @@ std::string corpus(const std::string& name) { return std::string(VEXA_CORPUS_DIR
 
 ScratchDir::ScratchDir() : path_(make_scratch_folder()) {}
 
+std::string ScratchDir::operator/(const std::string& name) const { return utf8_string(utf8_path(path_) / utf8_path(name)); }
+
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);

@@ -20,7 +20,8 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // `name` inside the folder, joined as the system joins paths.
+  std::string operator/(const std::string& name) const;
 
  private:
   std::string path_;
