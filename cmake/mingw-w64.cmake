@@ -34,6 +34,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # the same object as a helper that C++23's inline operator== calls, so any
 # typeid comparison links the operator twice; the two are the same code.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--allow-multiple-definition")
+# The prefix stands where Linux has /usr: libraries named bare (as the
+# converter names MuPDF's) and their headers are found there.
+if(VEXA_WINDOWS_PREFIX)
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -L${VEXA_WINDOWS_PREFIX}/lib")
+  set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${VEXA_WINDOWS_PREFIX}/include)
+  set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${VEXA_WINDOWS_PREFIX}/include)
+endif()
 set(BUILD_SHARED_LIBS OFF CACHE BOOL "")
 # Tests and benchmarks run the .exe files through Wine.
 find_program(VEXA_WINE NAMES wine64 wine PATHS /usr/lib/wine)
