@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with mingw-w64 (their libraries from
 # tools/windows-deps.sh, cached) and runs their tests under Wine, in a Wine
-# prefix of its own in the build folder: the host's Windows platform layer
+# prefix of their own (VEXA_WINE_PREFIX, else beside the libraries' cache,
+# outside the checkout: a prefix's drive Z: is a link to /, which tools
+# that walk the checkout, such as the page's file watcher, would follow): the host's Windows platform layer
 # and updater (the updater's against the Linux test server), then the
 # converter, whose outputs are compared with the Linux build's. Windows opens
 # a window for the single-instance receiver, so Wine runs on a virtual X
@@ -14,7 +16,7 @@ logs="$build/test-logs"
 jobs="${VEXA_JOBS:-3}"
 corpus="${VEXA_CORPUS_DIR:-$root/../shared/corpus}"
 mkdir -p "$logs"
-export WINEPREFIX="$build/wine" WINEDEBUG=-all
+export WINEPREFIX="${VEXA_WINE_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vexa-windows/wine-prefix}" WINEDEBUG=-all
 # No Mono or Gecko installer dialogs: nothing here needs .NET or a browser.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Debian keeps the 64-bit loader out of PATH.
