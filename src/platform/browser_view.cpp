@@ -12,7 +12,10 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin()
 
 }  // namespace
 
-bool is_page_address(std::string_view uri) { return uri.starts_with(kPageOrigin); }
+bool navigation_allowed(std::string_view uri, NavigationKind kind, bool page_shown) {
+  if (!page_shown) return uri.starts_with(kPageOrigin);
+  return kind == NavigationKind::Reload && uri == kPageUri;
+}
 
 std::string event_script(const std::string& event, const nlohmann::json& payload) {
   const nlohmann::json call = {event, payload};

@@ -3,7 +3,8 @@
 // here, so the Windows build has no view yet). An implementation
 //   - shows the page at kPageUri, every answer of the page's origin from the
 //     compiled-in files or the tables below, with the content security policy
-//     (`page_headers`), and refuses navigation away from kPageOrigin;
+//     (`page_headers`), and lets the main frame go only where
+//     `navigation_allowed` says; new windows never open;
 //   - runs kPresenceScript in every document before the page's own scripts;
 //   - answers the page's POST requests by `route_page_request`: commands
 //     from `commands`, the window's operations from `window_operations`;
@@ -41,8 +42,14 @@ class BrowserView {
   virtual void send_event(const std::string& event, const nlohmann::json& payload) = 0;
 };
 
-// True for an address of the page's own origin, the only one the view shows.
-bool is_page_address(std::string_view uri);
+enum class NavigationKind { Load, Reload, BackForward, Link, Form };
+
+// Before the page is shown the view may load any address of the page's
+// origin; after it, only a reload of the page's own address passes. Every
+// tab lives in the shown document, so anything else would end them all. The
+// engine offers the user no reload (no menu, no key), so only the page's
+// own script can ask for one.
+bool navigation_allowed(std::string_view uri, NavigationKind kind, bool page_shown);
 
 // The script that hands one event to the page's bridge.
 std::string event_script(const std::string& event, const nlohmann::json& payload);

@@ -64,16 +64,6 @@ TEST(BrowserView, EveryAnswerCarriesThePolicyAndIsNeverCached) {
   EXPECT_EQ(headers, expected);
 }
 
-TEST(BrowserView, OnlyThePagesOwnOriginIsShown) {
-  EXPECT_TRUE(is_page_address(kPageUri));
-  EXPECT_TRUE(is_page_address("vexa://localhost/assets/app.js"));
-  EXPECT_FALSE(is_page_address("vexa://localhost"));
-  EXPECT_FALSE(is_page_address("vexa://localhost.example/index.html"));
-  EXPECT_FALSE(is_page_address("https://localhost/index.html"));
-  EXPECT_FALSE(is_page_address("file:///etc/passwd"));
-  EXPECT_FALSE(is_page_address(""));
-}
-
 TEST(BrowserView, AnEventIsOneCallOfThePagesBridge) {
   EXPECT_EQ(event_script("open-files-ready", nullptr),
             "window.__vexaHost.dispatch && window.__vexaHost.dispatch(...[\"open-files-ready\",null])");

@@ -141,3 +141,14 @@ export async function printOnHost(sheets, signal) {
 export function cancelPrintOnHost() {
   return shell('cancel_print')
 }
+
+// Full screen is the window's, not the page's: the host sets it and reports
+// every change, also one made by the window manager.
+export function setFullScreen(full) {
+  if (!inHost) return Promise.resolve()
+  return shell('set_full_screen', { full: Boolean(full) })
+}
+
+export function onFullScreenChange(handler) {
+  return listen('shell:full-screen', ({ payload }) => handler(payload === true))
+}

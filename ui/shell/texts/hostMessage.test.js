@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest'
 import { hostMessage, messageTable } from './hostMessage.js'
 
 describe('hostMessage', () => {
-  it("holds the 48 known messages, the three of the host's printing and the one of its link launch", () => {
-    expect(messageTable.size).toBe(52)
+  it("holds the 48 known messages, the three of the host's printing, the one of its link launch and the two of its opening", () => {
+    expect(messageTable.size).toBe(54)
   })
 
   it.each([
@@ -14,7 +14,12 @@ describe('hostMessage', () => {
       '无法打开此链接，请检查系统的默认浏览器或邮件程序。',
       "Could not open the link. Check the system's default browser or mail program.",
     ],
-  ])("translates the host's print and link texts %j", (text, english) => {
+    [
+      '系统中没有可以打开它的程序，请设置默认应用后重试。',
+      'No program on this system opens it. Set a default app and try again.',
+    ],
+    ['无法启动打开它的程序。', 'The program that opens it could not be started.'],
+  ])("translates the host's own text %j", (text, english) => {
     expect(hostMessage(text, 'en')).toBe(english)
     expect(hostMessage(text, 'zh')).toBe(text)
   })
