@@ -33,6 +33,13 @@ packages=(
   # the sanitizer build and the fuzz targets (libFuzzer); Clang 19 is the first
   # of Debian's whose concepts level lets libstdc++ 12 offer std::expected
   clang-19 libclang-rt-19-dev llvm-19
+  # the Windows build (tools/windows-deps.sh, tools/test-windows.sh): the
+  # cross compiler, Wine to run what it builds, and what the libraries' own
+  # builds need (nasm for libjpeg-turbo's and isa-l's assembly, the
+  # autotools for libsodium, afdko's tx and the font packages for the fonts
+  # MuPDF builds in, as Debian's MuPDF does)
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine ninja-build nasm
+  autoconf automake libtool afdko-bin fonts-urw-base35 fonts-droid-fallback fonts-sil-charis
 )
 
 # A package whose triggers are still to run (while another dpkg run works

@@ -90,6 +90,16 @@ e2e_failed=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$logs/e2e.log" | tail -1)
 count "${e2e_passed:-0}" "${e2e_failed:-0}"
 [ "$status" -eq 0 ] || [ "${e2e_failed:-0}" -gt 0 ] || count 0 1
 
+# Debian keeps wine64 out of the PATH.
+if command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; then
+  echo "== Windows build under Wine"
+  VEXA_BUILD_DIR="$build" "$root/tools/test-windows.sh" 2>&1 | tee "$logs/windows.log"
+  status=${PIPESTATUS[0]}
+  read -r windows_passed windows_failed < <(sed -nE 's/^windows: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$logs/windows.log" | tail -1)
+  count "${windows_passed:-0}" "${windows_failed:-0}"
+  [ "$status" -eq 0 ] || [ "${windows_failed:-0}" -gt 0 ] || count 0 1
+fi
+
 echo
 echo "all: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

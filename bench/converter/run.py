@@ -3,13 +3,17 @@
 
     bench/converter/run.py [--converter PATH] [--corpus DIR] [--cores 2,4] [--first-core N] [--skip-libreoffice]
                            [--only images|compress|word] [--set corpus|wider]
+                           [--windows-converter PATH.exe [--wine wine64]]
 
 Every measurement runs under `taskset` on the same cores for all tools. The
 single-threaded peers (pdftoppm, mutool draw) are given the same number of
 processes over equal page ranges, so "equal cores" means equal hardware for
 everyone. Times are wall-clock seconds of whole processes, best of --repeat.
 On a shared machine, --first-core moves the measured cores past the ones
-others use: 2 cores from --first-core 11 are 11-12.
+others use: 2 cores from --first-core 11 are 11-12. With --windows-converter,
+the Windows build runs the same jobs under Wine on the same cores, and its
+times are printed beside ours (the Linux build's), as "wine ×" = its time
+over ours.
 """
 import argparse
 import json
@@ -89,9 +93,10 @@ def timed(commands, cores, cwd=None, timeout=None):
     return time.perf_counter() - start, outputs
 
 
-def converter(args, request, cores, timeout=None):
+def converter(args, request, cores, timeout=None, windows=False):
+    program = [args.wine, args.windows_converter] if windows else [args.converter]
     start = time.perf_counter()
-    p = subprocess.run(["taskset", "-c", cpu_list(cores), args.converter], input=json.dumps(request) + "\n",
+    p = subprocess.run(["taskset", "-c", cpu_list(cores)] + program, input=json.dumps(request) + "\n",
                        capture_output=True, text=True, timeout=timeout)
     seconds = time.perf_counter() - start
     records = [json.loads(line) for line in p.stdout.splitlines() if line.strip()]
@@ -127,7 +132,7 @@ def ink_errors(args, png_folder, jpg_folder):
 def bench_images(args, cores):
     print(f"\n## Images, {cores} cores (pages/s; output MB; ratio = ours / peer)")
     print(f"{'file':32} {'fmt':4} {'dpi':>4} {'ours p/s':>9} {'MB':>6} | {'pdftoppm':>9} {'MB':>6} {'×':>6} | "
-          f"{'mutool':>9} {'MB':>6} {'×':>6}")
+          f"{'mutool':>9} {'MB':>6} {'×':>6}" + (f" | {'wine p/s':>9} {'×':>6}" if args.windows_converter else ""))
     totals = {}
     jpg_against_png = []
     for name, pages in IMAGE_SET:
@@ -135,11 +140,11 @@ def bench_images(args, cores):
         kept = {}
         for fmt in ("png", "jpg"):
             for dpi in (150, 300):
-                def ours():
+                def ours(windows=False):
                     out = tempfile.mkdtemp(dir=args.scratch)
                     request = {"id": "b", "kind": "images", "output": out, "format": fmt, "dpi": dpi,
                                "pages": f"1-{pages}", "password": "", "path": pdf}
-                    seconds, final = converter(args, request, cores)
+                    seconds, final = converter(args, request, cores, windows=windows)
                     assert final.get("type") == "done", final
                     return seconds, folder_bytes(out), out
 
@@ -173,7 +178,7 @@ def bench_images(args, cores):
                 m = best(args.repeat, mupdf) if fmt == "png" else (None, 0)
                 rate = lambda s: pages / s if s else float("nan")  # noqa: E731
                 key = (fmt, dpi)
-                t = totals.setdefault(key, [0, 0, 0, 0, 0, 0, 0])
+                t = totals.setdefault(key, [0, 0, 0, 0, 0, 0, 0, 0])
                 t[0] += pages
                 t[1] += o[0]
                 t[2] += o[1]
@@ -183,8 +188,13 @@ def bench_images(args, cores):
                     t[5] += m[0]
                     t[6] += m[1]
                 mutool = (f"{rate(m[0]):9.1f} {m[1] / 1e6:6.2f} {m[0] / o[0]:6.2f}" if m[0] else f"{'-':>9} {'-':>6} {'-':>6}")
+                wine = ""
+                if args.windows_converter:
+                    w_seconds = min(run_windows_images(ours) for _ in range(args.repeat))
+                    t[7] += w_seconds
+                    wine = f" | {rate(w_seconds):9.1f} {w_seconds / o[0]:6.2f}"
                 print(f"{name[:32]:32} {fmt:4} {dpi:4} {rate(o[0]):9.1f} {o[1] / 1e6:6.2f} | {rate(p[0]):9.1f} "
-                      f"{p[1] / 1e6:6.2f} {p[0] / o[0]:6.2f} | {mutool}")
+                      f"{p[1] / 1e6:6.2f} {p[0] / o[0]:6.2f} | {mutool}{wine}")
         for dpi in (150, 300):
             png, jpg = kept[("png", dpi)], kept[("jpg", dpi)]
             jpg_against_png.append((name, dpi, png[1], jpg[1], ink_errors(args, png[2], jpg[2])))
@@ -196,6 +206,8 @@ def bench_images(args, cores):
                 f"bytes {t[2] / t[4]:.2f}× pdftoppm's")
         if t[5]:
             line += f"; mutool draw {t[0] / t[5]:.1f} p/s → {t[5] / t[1]:.2f}× faster, bytes {t[2] / t[6]:.2f}× mutool's"
+        if t[7]:
+            line += f"; Windows build under Wine {t[0] / t[7]:.1f} p/s → {t[7] / t[1]:.2f}× ours' time"
         print(line)
     print("\nOur JPG against our PNG (ink error: mean absolute error of the grey levels in the 8 × 8 blocks that hold "
           "ink, per page; the tests hold every page they check below 10)")
@@ -203,6 +215,13 @@ def bench_images(args, cores):
     for name, dpi, png_bytes, jpg_bytes, errors in jpg_against_png:
         print(f"{name[:32]:32} {dpi:4} {png_bytes / 1e6:7.2f} {jpg_bytes / 1e6:7.2f} {jpg_bytes / png_bytes:7.2f} "
               f"{sum(errors) / len(errors):10.2f} {max(errors):6.2f}")
+
+
+def run_windows_images(ours):
+    """Seconds of the Windows build's run of the same export; its images are removed."""
+    seconds, _, out = ours(windows=True)
+    shutil.rmtree(out)
+    return seconds
 
 
 def corpus_files(args):
@@ -247,8 +266,10 @@ def compression_cases(args):
 def bench_compress(args, cores):
     print(f"\n## Compression, {cores} cores (bytes; seconds; words: share of pdftotext's words the balanced copy keeps)")
     print(f"{'file':40} {'original':>10} | {'lossless':>10} {'qpdf -9':>10} {'ratio':>6} {'s':>5} {'qpdf s':>6} | "
-          f"{'balanced':>10} {'gs ebook':>10} {'ratio':>6} {'s':>5} {'gs s':>6} {'words':>6} {'gs':>6}")
+          f"{'balanced':>10} {'gs ebook':>10} {'ratio':>6} {'s':>5} {'gs s':>6} {'words':>6} {'gs':>6}"
+          + (f" | {'wine s':>6} {'×':>5} {'bytes':>6}" if args.windows_converter else ""))
     sums = [0, 0, 0, 0, 0, 0, 0, 0]
+    wine_sums = [0.0, 0.0]
     worst = 0.0
     for pdf, reference in compression_cases(args):
         original = pdf.stat().st_size
@@ -282,6 +303,20 @@ def bench_compress(args, cores):
                   f"{row}")
             continue
         (ls, lb), (bs, bb) = row["lossless"], row["balanced"]
+        wine = ""
+        if args.windows_converter:
+            # Both methods, as ours: the time of the two, and the balanced copy's size against ours.
+            w_seconds, w_bytes = 0.0, None
+            for method in ("lossless", "balanced"):
+                out = Path(args.scratch) / f"wine-{method}.pdf"
+                request = {"id": "b", "kind": "compress", "output": str(out), "compression": method,
+                           "path": str(pdf), "password": "", "stage_id": STAGE}
+                seconds, final = converter(args, request, cores, windows=True)
+                w_seconds += seconds
+                w_bytes = final.get("outputBytes")
+                out.unlink(missing_ok=True)
+            wine_sums = [wine_sums[0] + w_seconds, wine_sums[1] + ls + bs]
+            wine = f" | {w_seconds:6.2f} {w_seconds / (ls + bs):5.2f} {(w_bytes or 0) / bb:6.3f}"
         # Ours never writes a copy larger than the original; peers' outputs are
         # compared as written, and a peer that fails counts as the original.
         q_bytes = q_bytes or original
@@ -290,11 +325,14 @@ def bench_compress(args, cores):
         sums = [a + b for a, b in zip(sums, [lb, q_bytes, ls, q_seconds or 0, bb, g_bytes, bs, g_seconds or 0])]
         print(f"{label(pdf)[:40]:40} {original:10} | {lb:10} {q_bytes:10} {lb / q_bytes:6.3f} {ls:5.2f} "
               f"{(q_seconds or 0):6.2f} | {bb:10} {g_bytes:10} {bb / g_bytes:6.3f} {bs:5.2f} {(g_seconds or 0):6.2f} "
-              f"{kept:6.3f} {g_kept:6.3f}")
+              f"{kept:6.3f} {g_kept:6.3f}{wine}")
     print(f"totals: lossless {sums[0]} vs qpdf {sums[1]} → {sums[0] / sums[1]:.3f}× (largest single ratio {worst:.3f}); "
           f"time {sums[2]:.1f} s vs {sums[3]:.1f} s")
     print(f"        balanced {sums[4]} vs gs /ebook {sums[5]} → {sums[4] / sums[5]:.3f}×; time {sums[6]:.1f} s vs "
           f"{sums[7]:.1f} s → {sums[7] / sums[6]:.1f}× faster")
+    if wine_sums[1]:
+        print(f"        Windows build under Wine: {wine_sums[0]:.1f} s for both methods vs ours {wine_sums[1]:.1f} s → "
+              f"{wine_sums[0] / wine_sums[1]:.2f}× ours' time")
 
 
 def kept_as_pictures(docx):
@@ -357,7 +395,7 @@ def bench_word(args, cores):
     print(f"\n## Word, {cores} cores (seconds; word recall against pdftotext in its reading order and in any order; "
           "pictures: pages with text kept as pictures; valid: what vexa-docx-check finds)")
     print(f"{'file':44} {'pages':>5} {'words':>6} | {'ours s':>7} {'order':>6} {'any':>6} {'pict':>4} {'valid':>5} | "
-          f"{'LO s':>7} {'order':>6} {'any':>6} | goals")
+          f"{'LO s':>7} {'order':>6} {'any':>6} | goals" + (f" | {'wine s':>7} {'×':>5}" if args.windows_converter else ""))
     totals = {"words": 0, "ours_order": 0.0, "ours_any": 0.0, "ours_s": 0.0, "pictures": 0, "invalid": 0, "files": 0,
               "met": 0}
     # Over the files LibreOffice converted in time, both tools side by side.
@@ -384,6 +422,10 @@ def bench_word(args, cores):
                 lo = word_recall.recalls(pdf, str(lo_out), reading)[:2]
                 if args.set != "wider":
                     lo_out.unlink()
+        wine = ""
+        if args.windows_converter:
+            w_seconds, _ = best(args.repeat, lambda: converter(args, request, cores, windows=True))
+            wine = f" | {w_seconds:7.2f} {w_seconds / seconds:5.2f}"
         goals = []
         if not done or faults:
             goals.append("INVALID")
@@ -418,7 +460,7 @@ def bench_word(args, cores):
         lo_time = (f"{'-':>7}" if args.skip_libreoffice else f"{lo_seconds:7.2f}" if lo_seconds is not None
                    else f"{'>' + str(args.libreoffice_timeout):>7}")
         print(f"{name[:44]:44} {pages:5} {words:6} | {seconds:7.2f} {ours[0]:6.3f} {ours[1]:6.3f} {pictures:4} "
-              f"{'yes' if not faults else 'NO':>5} | {lo_time} {lo[0]:6.3f} {lo[1]:6.3f} | {' '.join(goals) or 'met'}",
+              f"{'yes' if not faults else 'NO':>5} | {lo_time} {lo[0]:6.3f} {lo[1]:6.3f} | {' '.join(goals) or 'met'}{wine}",
               flush=True)
         if faults:
             print(f"    faults: {faults[:300]}")
@@ -452,6 +494,8 @@ def main():
     parser.add_argument("--set", choices=["corpus", "wider"], default="corpus",
                         help="the files of the Word and compression runs: the corpus, or the Debian documentation "
                              "of wider_set.py (fetched into ~/.cache/vexa-bench)")
+    parser.add_argument("--windows-converter", help="vexa-converter.exe, run under Wine beside ours")
+    parser.add_argument("--wine", default=shutil.which("wine64") or "/usr/lib/wine/wine64")
     args = parser.parse_args()
     global first_core
     first_core = args.first_core

@@ -24,6 +24,7 @@
 #include "files.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"
+#include "platform.hpp"
 
 namespace vexa {
 namespace {
@@ -75,7 +76,7 @@ void redirect_references(Handle object, const std::map<QPDFObjGen, Handle>& targ
 }
 
 void write_optimised(QPDF& pdf, const std::string& partial) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(partial.c_str(), "wb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::open_for_writing(partial), std::fclose);
   if (!file) throw_file_error(errno);
   QPDFWriter writer(pdf);
   // qpdf neither checks the last flush nor the close, and a full disk often
@@ -116,8 +117,8 @@ CompressionMethod compression_method(const Request& request) {
 bool same_path(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code error;
-  auto absolute_a = fs::absolute(a, error).lexically_normal();
-  auto absolute_b = fs::absolute(b, error).lexically_normal();
+  auto absolute_a = fs::absolute(utf8_path(a), error).lexically_normal();
+  auto absolute_b = fs::absolute(utf8_path(b), error).lexically_normal();
   return absolute_a == absolute_b || same_file(a, b);
 }
 
@@ -266,7 +267,7 @@ json run_compress(const Request& request, Reporter& reporter) {
   if (request.output.empty()) throw JobError(msg::kNoOutputName);
   if (!is_regular_file(request.path)) throw JobError(msg::kMissingInput);
   if (same_path(request.output, request.path)) throw JobError(msg::kSameAsInput);
-  if (!std::filesystem::is_directory(std::filesystem::absolute(request.output).parent_path()))
+  if (!is_directory(utf8_string(std::filesystem::absolute(utf8_path(request.output)).parent_path())))
     throw JobError(msg::kMissingInput);
 
   reporter.progress(msg::kChecking);

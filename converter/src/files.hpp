@@ -1,16 +1,24 @@
 #pragma once
 // File-system steps shared by the jobs: where outputs go, how they appear
 // only when whole, and which user text an operating-system failure becomes.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace vexa {
+
+// The converter's paths are UTF-8 everywhere; std::filesystem reads and
+// writes a plain string in the system's code page on Windows, so paths cross
+// into it and back only through these.
+std::filesystem::path utf8_path(std::string_view utf8);
+std::string utf8_string(const std::filesystem::path& path);
 
 // The user text for a failed file operation (missing folder versus
 // unwritable place).
 [[noreturn]] void throw_file_error(int error_number);
 
 bool is_regular_file(const std::string& path);
+bool is_directory(const std::string& path);
 long long file_size(const std::string& path);
 
 // A fresh folder `base`, or "base (2)", "base (3)"… inside `parent`; returns

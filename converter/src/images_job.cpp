@@ -1,8 +1,5 @@
 #include "images_job.hpp"
 
-#include <malloc.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -22,6 +19,7 @@ extern "C" {
 #include "image_levels.hpp"
 #include "messages.hpp"
 #include "page_plan.hpp"
+#include "platform.hpp"
 
 namespace vexa {
 namespace {
@@ -32,18 +30,6 @@ struct OpenDocument {
   std::unique_ptr<mu::Context> context;
   std::unique_ptr<mu::Document> document;
 };
-
-// Every page allocates and frees the same large blocks: its pixmap (25 MB
-// for a letter page in colour at 300 dpi), decoded images, scaled copies.
-// glibc maps blocks of that size afresh each time and trims freed memory
-// back, and the kernel's faulting in and zeroing of those pages took up to
-// a tenth of an export's processor time. Blocks up to the largest
-// threshold it accepts (32 MiB) come from the heap instead, and the heap
-// keeps what it has: a third fewer page faults.
-void keep_freed_memory() {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-}
 
 double stream_length(fz_context* ctx, pdf_obj* stream) {
   return static_cast<double>(pdf_dict_get_int(ctx, stream, PDF_NAME(Length)));
@@ -172,18 +158,12 @@ double page_weight(const mu::Document& document, std::size_t page_number) {
 }
 
 unsigned worker_count(std::size_t pages) {
-  cpu_set_t set;
-  unsigned cpus = 1;
-  if (sched_getaffinity(0, sizeof set, &set) == 0)
-    cpus = static_cast<unsigned>(CPU_COUNT(&set));
-  else
-    cpus = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::clamp<std::size_t>(pages, 1, std::max(1u, cpus)));
+  return static_cast<unsigned>(std::clamp<std::size_t>(pages, 1, std::max(1u, platform::usable_processors())));
 }
 
 json run_images(const Request& request, Reporter& reporter) {
   ImageOptions options = image_options(request);
-  keep_freed_memory();
+  platform::keep_freed_memory();
   // The document opened for planning becomes the first worker's, so a large
   // file is not parsed once more than there are workers.
   OpenDocument first{std::make_unique<mu::Context>(), nullptr};

@@ -93,7 +93,7 @@ TEST(HasSignatures, FindsSignatureFieldsAndNothingElse) {
 TEST(CompressJob, RefusesWhatItMustNotCompress) {
   test::ScratchDir out;
   std::string bitcoin = test::corpus("latin-paper-bitcoin.pdf");
-  std::string corpus_dir = std::filesystem::path(bitcoin).parent_path();
+  std::string corpus_dir = std::filesystem::path(bitcoin).parent_path().string();
   struct Case {
     std::string input, output, method, message;
   } cases[] = {

@@ -49,7 +49,7 @@ TEST(CorpusSweep, EveryJobEndsWithOneKnownRecord) {
     if (entry.path().extension() == ".pdf") files.push_back(entry.path());
   ASSERT_GE(files.size(), 40u);
   for (const auto& pdf : files) {
-    std::string name = pdf.filename();
+    std::string name = pdf.filename().string();
     std::string password = secrets.count(name) ? secrets[name] : "";
     test::ScratchDir out;
     json base = {{"id", "doc"}, {"path", pdf.string()}, {"password", password}};

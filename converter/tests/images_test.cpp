@@ -1,10 +1,5 @@
 #include "images_job.hpp"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +15,8 @@
 #include "image_levels.hpp"
 #include "messages.hpp"
 #include "mupdf.hpp"
+#include "child_process.hpp"
 #include "support.hpp"
-
-extern char** environ;
 
 namespace vexa {
 namespace {
@@ -330,7 +324,7 @@ TEST(ImagesJob, EndsCleanlyOnDamagedAndUnusualFiles) {
       EXPECT_NE(run.final()["message"].get<std::string>().find("损坏"), std::string::npos) << file;
   }
   test::ScratchDir out;
-  std::filesystem::path not_pdf = out / "notes.pdf";
+  std::string not_pdf = out / "notes.pdf";
   std::ofstream(not_pdf) << "this is not a PDF\n";
   test::Run run = test::run_converter(images_request(not_pdf, out.path()));
   EXPECT_EQ(run.final()["message"], msg::kDamaged);
@@ -341,32 +335,18 @@ TEST(ImagesJob, EndsCleanlyOnDamagedAndUnusualFiles) {
 TEST(ImagesJob, AKilledExportLeavesOnlyWholeImages) {
   test::ScratchDir out;
   std::string request = images_request(test::corpus("large-cjk-ja-pldoc-270p.pdf"), out.path(), "png", 300).dump() + "\n";
-  int in[2], from[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(from), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, from[1], 1);
-  for (int fd : {in[0], in[1], from[0], from[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-  char* argv[] = {const_cast<char*>(VEXA_CONVERTER_PATH), nullptr};
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, VEXA_CONVERTER_PATH, &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(from[1]);
-  ASSERT_EQ(::write(in[1], request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  ::close(in[1]);
+  test::ChildProcess converter(VEXA_CONVERTER_PATH);
+  ASSERT_TRUE(converter.write_input(request));
+  converter.close_input();
 
   // Kill once three pages are reported, while others are being written.
   std::string seen;
   char buffer[4096];
-  ssize_t n;
-  while (seen.find("\"completed\":3,") == std::string::npos && (n = ::read(from[0], buffer, sizeof buffer)) > 0)
-    seen.append(buffer, static_cast<std::size_t>(n));
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  ::close(from[0]);
+  std::size_t n;
+  while (seen.find("\"completed\":3,") == std::string::npos && (n = converter.read_output(buffer, sizeof buffer)) > 0)
+    seen.append(buffer, n);
+  converter.kill();
+  converter.wait();
 
   auto folders = test::list_dir(out.path());
   ASSERT_EQ(folders.size(), 1u);

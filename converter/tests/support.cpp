@@ -1,30 +1,22 @@
 #include "support.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "child_process.hpp"
+#include "files.hpp"
 
 namespace vexa::test {
 
 std::string corpus(const std::string& name) { return std::string(VEXA_CORPUS_DIR) + "/" + name; }
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vexa-converter-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+ScratchDir::ScratchDir() : path_(make_scratch_folder()) {}
+
+std::string ScratchDir::operator/(const std::string& name) const { return utf8_string(utf8_path(path_) / utf8_path(name)); }
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
@@ -32,34 +24,16 @@ ScratchDir::~ScratchDir() {
 }
 
 Run run_converter(const std::string& line) {
-  int in[2], out[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-  char* argv[] = {const_cast<char*>(VEXA_CONVERTER_PATH), nullptr};
-  pid_t pid;
-  int spawned = posix_spawn(&pid, VEXA_CONVERTER_PATH, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  if (spawned != 0) throw std::runtime_error("cannot start the converter");
-  std::string request = line + "\n";
-  (void)!::write(in[1], request.data(), request.size());
-  ::close(in[1]);
-
+  ChildProcess converter(VEXA_CONVERTER_PATH);
+  converter.write_input(line + "\n");
+  converter.close_input();
   std::string text;
   char buffer[8192];
-  ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
+  while (std::size_t n = converter.read_output(buffer, sizeof buffer)) text.append(buffer, n);
   Run run;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.exit_status = status;
+  ChildProcess::Exit exit = converter.wait();
+  run.exited = exit.exited;
+  run.exit_code = exit.code;
   std::istringstream lines(text);
   std::string record;
   while (std::getline(lines, record)) {
@@ -77,7 +51,7 @@ Run run_converter(const json& request) { return run_converter(request.dump()); }
 void expect_single_final_record(const Run& run) {
   ASSERT_FALSE(run.records.empty());
   EXPECT_TRUE(run.unparsed.empty());
-  EXPECT_TRUE(WIFEXITED(run.exit_status)) << "the converter died by a signal";
+  EXPECT_TRUE(run.exited) << "the converter died by a signal or a crash";
   std::size_t finals = 0;
   for (const auto& record : run.records) {
     auto type = record.value("type", "");
@@ -88,26 +62,18 @@ void expect_single_final_record(const Run& run) {
   EXPECT_TRUE(last == "done" || last == "error") << run.final().dump();
 }
 
-std::string capture(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[8192];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  if (::pclose(pipe) != 0) output.clear();
-  return output;
-}
+std::string capture(const std::string& command) { return run_command(command); }
 
 std::vector<std::string> list_dir(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(utf8_path(path)))
+    names.push_back(utf8_string(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
 
 std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(utf8_path(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 

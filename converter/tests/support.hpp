@@ -20,7 +20,8 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // `name` inside the folder, joined as the system joins paths.
+  std::string operator/(const std::string& name) const;
 
  private:
   std::string path_;
@@ -29,7 +30,8 @@ class ScratchDir {
 struct Run {
   std::vector<json> records;  // every line of standard output, parsed
   std::vector<std::string> unparsed;  // lines that were not JSON
-  int exit_status = -1;
+  bool exited = false;  // on its own, not by a signal or a crash
+  int exit_code = -1;
   const json& final() const { return records.back(); }
 };
 

@@ -13,6 +13,7 @@
 
 #include "core/identity.h"
 #include "core/messages.h"
+#include "platform/browser_view.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_drops.h"
 #include "platform/full_screen.h"
@@ -29,11 +30,6 @@ namespace {
 // How long the page may take to save its state before the window goes anyway.
 constexpr guint kCloseGraceMs = 2000;
 
-// Marks the page as running inside the host before any of its scripts run;
-// the page's bridge module installs `dispatch` to receive events.
-constexpr const char* kPresenceScript =
-    "Object.defineProperty(window, '__vexaHost', {value: {dispatch: null}, writable: false, configurable: false});";
-
 using OptionsOperation = std::function<void(const nlohmann::json& options, Respond respond)>;
 
 // The page sends these operations a JSON object, which they read leniently:
@@ -48,7 +44,8 @@ BodyHandler with_options(OptionsOperation operation) {
 
 }  // namespace
 
-struct MainWindow::Impl {
+// The window and its WebKitGTK view, which is the browser view of this build.
+struct MainWindow::Impl final : BrowserView {
   const CommandBridge& commands;
   CommandBridge window_operations;
   WebKitWebContext* context = nullptr;
@@ -120,11 +117,11 @@ struct MainWindow::Impl {
     });
   }
 
-  void send_event(const std::string& event, const nlohmann::json& payload) {
+  void load_page() override { webkit_web_view_load_uri(view, kPageUri); }
+
+  void send_event(const std::string& event, const nlohmann::json& payload) override {
     if (!view || !page_listening) return;
-    const nlohmann::json call = {event, payload};
-    const std::string script = "window.__vexaHost.dispatch && window.__vexaHost.dispatch(..." +
-                               call.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+    const std::string script = event_script(event, payload);
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 
@@ -264,7 +261,7 @@ void MainWindow::open(const WindowSettings& settings) {
                      gtk_main_quit();
                    }),
                    &impl);
-  webkit_web_view_load_uri(impl.view, kPageUri);
+  impl.load_page();
   gtk_widget_show_all(impl.window);
   gtk_window_present(GTK_WINDOW(impl.window));
 }

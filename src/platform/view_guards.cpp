@@ -1,6 +1,5 @@
 #include "platform/view_guards.h"
 
-#include "platform/page_scheme.h"
 
 namespace vexa_pdf_reader::platform {
 namespace {
@@ -27,11 +26,6 @@ struct ViewGuard {
 };
 
 }  // namespace
-
-bool navigation_allowed(std::string_view uri, NavigationKind kind, bool page_shown) {
-  if (!page_shown) return uri.starts_with(kPageOrigin);
-  return kind == NavigationKind::Reload && uri == kPageUri;
-}
 
 void guard_view(WebKitWebView* view) {
   auto* guard = new ViewGuard;

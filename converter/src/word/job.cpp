@@ -29,7 +29,7 @@ Paragraph plain_paragraph(const std::string& utf8, ParagraphRole role, float siz
 
 json run_word(const Request& request, Reporter& reporter) {
   namespace fs = std::filesystem;
-  if (request.output.empty() || !fs::is_directory(fs::absolute(request.output).parent_path()))
+  if (request.output.empty() || !is_directory(utf8_string(fs::absolute(utf8_path(request.output)).parent_path())))
     throw JobError(msg::kMissingInput);
   if (same_file(request.output, request.path)) throw JobError(msg::kWordSameAsInput);
 
