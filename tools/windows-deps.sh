@@ -26,12 +26,23 @@ mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/.built" "$sources"
 log_dir="$cache/logs"
 mkdir -p "$log_dir"
 
-# Debian's source packages come from the same archive as its binary ones:
-# a sources file beside the system's names the same places for deb-src.
-deb_src=/etc/apt/sources.list.d/vexa-deb-src.sources
-if ! grep -rqsE '^(Types: .*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  sed -E 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$deb_src"
-  apt-get -o DPkg::Lock::Timeout=600 update -qq
+# Debian's source packages come from the same archive as its binary ones.
+# apt reads their lists from a configuration of the cache's own, so that the
+# machine's sources and lists stay as they are.
+apt_dir="$cache/apt"
+apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+if [ ! -f "$apt_dir/.updated" ]; then
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  : >"$apt_dir/sources.list"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -E 's/^Types: .*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/sources.list.d/debian.sources"
+  fi
+  if [ -f /etc/apt/sources.list ]; then
+    sed -nE 's/^deb[[:space:]]+/deb-src /p' /etc/apt/sources.list >"$apt_dir/sources.list"
+  fi
+  apt-get "${apt_options[@]}" update -qq
+  touch "$apt_dir/.updated"
 fi
 
 # Debian's source package `package`, unpacked with its patches: sets `tree`
@@ -40,16 +51,16 @@ fi
 fetch_source() {
   local package="$1" candidate dir
   local -a versions
-  mapfile -t versions < <(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -Vru)
+  mapfile -t versions < <(apt-cache "${apt_options[@]}" showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -Vru)
   if ((${#versions[@]} == 0)); then
-    echo "windows-deps: Debian lists no source package $package (is deb-src enabled and apt-get update run?)" >&2
+    echo "windows-deps: Debian lists no source package $package (are its deb-src lists in $apt_dir?)" >&2
     return 1
   fi
   for candidate in "${versions[@]}"; do
     dir="$sources/${package}_${candidate}"
     if [ ! -f "$dir/.unpacked" ]; then
       rm -rf "$dir" && mkdir -p "$dir/download"
-      if ! (cd "$dir/download" && apt-get source --download-only -qq "$package=$candidate" >"$dir/fetch.log" 2>&1); then
+      if ! (cd "$dir/download" && apt-get "${apt_options[@]}" source --download-only -qq "$package=$candidate" >"$dir/fetch.log" 2>&1); then
         echo "windows-deps: $package $candidate cannot be downloaded, trying an older version" >&2
         rm -rf "$dir"
         continue
