@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with mingw-w64 (their libraries from
 # tools/windows-deps.sh) and runs their tests under Wine, in a Wine prefix of
-# its own in the build folder. Prints "windows: N passed, M failed" last.
+# its own. Prints "windows: N passed, M failed" last.
 #   tools/test-windows.sh
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,7 +10,10 @@ logs="$build/test-logs"
 jobs="${VEXA_JOBS:-3}"
 corpus="${VEXA_CORPUS_DIR:-$root/../shared/corpus}"
 mkdir -p "$logs"
-export WINEPREFIX="$build/wine" WINEDEBUG=-all
+# The prefix stays out of the checkout: its drive Z: is a link to /, and
+# tools that walk the checkout (the page's test server watches it) would walk
+# the whole file system.
+export WINEPREFIX="${VEXA_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vexa-windows/wine}" WINEDEBUG=-all
 # No Mono or Gecko installer dialogs: nothing here needs .NET or a browser.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
@@ -30,6 +33,7 @@ count_ctest() {
 
 prepare_wine() {
   [ -f "$WINEPREFIX/system.reg" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
   "$wine" wineboot -i >"$logs/wineboot.log" 2>&1
   "$wineserver" -w
 }
