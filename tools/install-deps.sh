@@ -18,10 +18,12 @@ packages=(
   # tests: unit frameworks, a display, the browser engines and their drivers,
   # reference tools for the converter's results (pdftotext reads CJK text only
   # with poppler-data's character maps)
-  googletest libgtest-dev libssl-dev libx11-dev xvfb xauth x11-utils webkit2gtk-driver chromium
+  googletest libgtest-dev libssl-dev libx11-dev libxtst-dev xvfb xauth x11-utils webkit2gtk-driver chromium
   poppler-utils poppler-data qpdf mupdf-tools util-linux libreoffice-writer-nogui
   # tests: the package's checks, and the desktop integration it relies on
   lintian desktop-file-utils appstream xdg-utils
+  # tests: a file system whose reads stall, as a hung network share's do
+  fuse3 libfuse3-dev
   # the converter benchmark's compression peer
   ghostscript
   # the search benchmark runs its page in WebKitGTK's MiniBrowser, which this ships

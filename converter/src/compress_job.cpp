@@ -1,9 +1,11 @@
 #include "compress_job.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -74,16 +76,21 @@ void redirect_references(Handle object, const std::map<QPDFObjGen, Handle>& targ
 }
 
 void write_optimised(QPDF& pdf, const std::string& partial) {
-  std::FILE* file = platform::open_for_writing(partial);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::open_for_writing(partial), std::fclose);
   if (!file) throw_file_error(errno);
   QPDFWriter writer(pdf);
-  writer.setOutputFile(partial.c_str(), file, true);
+  // qpdf neither checks the last flush nor the close, and a full disk often
+  // shows only there; left unseen, the cut copy would fail the check after
+  // it and be reported as a bad document instead of a write failure.
+  writer.setOutputFile(partial.c_str(), file.get(), false);
   writer.setObjectStreamMode(qpdf_o_generate);
   writer.setCompressStreams(true);
   writer.setDecodeLevel(qpdf_dl_generalized);
   writer.setRecompressFlate(true);
   Pl_Flate::setCompressionLevel(9);
   writer.write();
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) throw_file_error(errno);
+  if (std::fclose(file.release()) != 0) throw_file_error(errno);
 }
 
 // The copy must open again, in both libraries, with every page.

@@ -32,7 +32,11 @@ inline constexpr const char* kFileUnreadable = "文件无法读取。";
 
 // Desktop integration.
 inline constexpr const char* kDefaultAppsUnavailable = "无法打开 Windows 默认应用设置";
+inline constexpr const char* kLinkNotOpened = "无法打开此链接，请检查系统的默认浏览器或邮件程序。";
 inline constexpr const char* kUserDataFolderUnknown = "无法确定用户数据目录";
+// The desktop's own texts for these are English whatever the interface's language.
+inline constexpr const char* kNoProgramToOpen = "系统中没有可以打开它的程序，请设置默认应用后重试。";
+inline constexpr const char* kOpenerFailed = "无法启动打开它的程序。";
 
 // Printing.
 inline constexpr const char* kSheetImageUnreadable = "打印页面的图像无法读取。";

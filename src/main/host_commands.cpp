@@ -2,7 +2,11 @@
 
 #include <mutex>
 
+#include "core/messages.h"
 #include "main/registry.h"
+#include "main/web_links.h"
+#include "platform/off_window_thread.h"
+#include "platform/open_externally.h"
 #include "platform/pdf_association.h"
 
 namespace vexa_pdf_reader {
@@ -17,18 +21,29 @@ void add_host_commands(CommandBridge& bridge, AppState& state) {
     respond(Reply::ok(take_open_files(state)));
   });
 
+  // The file work of these two runs off the window's thread: on a stalled
+  // network share it would hold the window for good.
   bridge.add("register_pdf", [&state](const Args& args, Respond respond) {
-    const auto path = args.string("path");
-    auto handle = register_pdf(state, path);
-    respond(handle ? Reply::ok(std::move(*handle)) : Reply::fail(handle.error()));
+    platform::run_off_window_thread(
+        [path = args.string("path")] { return inspect_pdf(path); },
+        [&state, respond](std::expected<InspectedPdf, std::string> pdf) {
+          respond(pdf ? Reply::ok(record_pdf(state, *pdf)) : Reply::fail(pdf.error()));
+        },
+        [respond](std::string text) { respond(Reply::fail(std::move(text))); });
   });
 
   bridge.add("read_pdf_chunk", [&state](const Args& args, Respond respond) {
     const auto id = args.string("id");
     const auto offset = args.unsigned64("offset");
     const auto length = args.unsigned64("length");
-    auto bytes = read_pdf_chunk(state, id, offset, length);
-    respond(bytes ? Reply::data(std::move(*bytes)) : Reply::fail(bytes.error()));
+    auto path = path_to_read(state, id);
+    if (!path) return respond(Reply::fail(path.error()));
+    platform::run_off_window_thread(
+        [path = std::move(*path), offset, length] { return read_pdf_range(path, offset, length); },
+        [respond](std::expected<std::vector<std::uint8_t>, std::string> bytes) {
+          respond(bytes ? Reply::data(std::move(*bytes)) : Reply::fail(bytes.error()));
+        },
+        [respond](std::string text) { respond(Reply::fail(std::move(text))); });
   });
 
   bridge.add("close_pdf", [&state](const Args& args, Respond respond) {
@@ -41,6 +56,15 @@ void add_host_commands(CommandBridge& bridge, AppState& state) {
     platform::make_default_pdf_app([respond = std::move(respond)](std::expected<void, std::string> made) {
       respond(made ? Reply::ok() : Reply::fail(made.error()));
     });
+  });
+
+  // A web or mail link of a document, for the desktop's browser or mail
+  // program; no other address leaves the reader.
+  bridge.add("open_link", [](const Args& args, Respond respond) {
+    const auto url = args.string("url");
+    if (!is_openable_link(url)) args.refuse("url");
+    // GLib's own text names no link and is not in the interface's language.
+    respond(platform::open_uri_with_default_handler(url) ? Reply::ok() : Reply::fail(messages::kLinkNotOpened));
   });
 }
 

@@ -10,9 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <regex>
 
 #include <gtest/gtest.h>
+
+#include "main/host_commands.h"
+#include "platform/off_window_thread.h"
 
 namespace vexa_pdf_reader {
 namespace {
@@ -35,26 +39,53 @@ class Registry : public testing::Test {
     return path;
   }
 
+  // The page's calls, through the bridge as the page makes them; the file
+  // work answers on the window's loop, which the test runs meanwhile.
+  Reply call(std::string_view name, const Json& args) {
+    std::optional<Reply> answer;
+    bridge.dispatch(name, args.dump(), [&](Reply reply) { answer = std::move(reply); });
+    platform::run_main_loop_until([&] { return answer.has_value(); });
+    return std::move(*answer);
+  }
+
+  std::expected<ResultJson, std::string> register_path(const std::string& path) {
+    Reply reply = call("register_pdf", Json({{"path", path}}));
+    if (reply.kind == Reply::Kind::Error) return std::unexpected(reply.error);
+    return reply.value;
+  }
+
+  std::expected<std::vector<std::uint8_t>, std::string> read(const std::string& id, std::uint64_t offset,
+                                                             std::uint64_t length) {
+    Reply reply = call("read_pdf_chunk", Json({{"id", id}, {"offset", offset}, {"length", length}}));
+    if (reply.kind == Reply::Kind::Error) return std::unexpected(reply.error);
+    return reply.bytes;
+  }
+
   std::string register_ok(const fs::path& path) {
-    auto handle = register_pdf(state, path.string());
+    auto handle = register_path(path.string());
     EXPECT_TRUE(handle.has_value()) << (handle ? "" : handle.error());
     return handle ? (*handle)["id"].get<std::string>() : "";
   }
 
   std::string read_text(const std::string& id, std::uint64_t offset, std::uint64_t length) {
-    auto bytes = read_pdf_chunk(state, id, offset, length);
+    auto bytes = read(id, offset, length);
     EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error());
     return bytes ? std::string(bytes->begin(), bytes->end()) : "<error>";
   }
 
   AppState state;
+  CommandBridge bridge = [this] {
+    CommandBridge commands;
+    add_host_commands(commands, state);
+    return commands;
+  }();
   fs::path folder;
 };
 
 TEST_F(Registry, HandleNamesTheCanonicalFileInDocumentedKeyOrder) {
   const fs::path file = write("Report.PDF", "%PDF-1.7 hello");
   fs::create_directory(folder / "sub");
-  auto handle = register_pdf(state, (folder / "sub" / ".." / "." / "Report.PDF").string());
+  auto handle = register_path((folder / "sub" / ".." / "." / "Report.PDF").string());
   ASSERT_TRUE(handle.has_value());
   EXPECT_TRUE(std::regex_match((*handle)["id"].get<std::string>(),
                                std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
@@ -69,21 +100,21 @@ TEST_F(Registry, HandleNamesTheCanonicalFileInDocumentedKeyOrder) {
 TEST_F(Registry, LinksResolveToTheTargetName) {
   const fs::path file = write("target.pdf", "x");
   fs::create_symlink(file, folder / "alias.pdf");
-  auto handle = register_pdf(state, (folder / "alias.pdf").string());
+  auto handle = register_path((folder / "alias.pdf").string());
   ASSERT_TRUE(handle.has_value());
   EXPECT_EQ((*handle)["name"], "target.pdf");
   // A link with a PDF name to a file without one names what it points to.
   const fs::path text = write("notes.txt", "x");
   fs::create_symlink(text, folder / "looks.pdf");
-  EXPECT_EQ(register_pdf(state, (folder / "looks.pdf").string()).error(), "请选择 PDF 文件。");
+  EXPECT_EQ(register_path((folder / "looks.pdf").string()).error(), "请选择 PDF 文件。");
 }
 
 TEST_F(Registry, RegistrationFailures) {
   write("notes.txt", "x");
   fs::create_symlink(folder / "gone.pdf", folder / "broken.pdf");
-  EXPECT_EQ(register_pdf(state, (folder / "missing.pdf").string()).error(), "文件不存在或无法访问，请重新选择文件。");
-  EXPECT_EQ(register_pdf(state, (folder / "broken.pdf").string()).error(), "文件不存在或无法访问，请重新选择文件。");
-  EXPECT_EQ(register_pdf(state, (folder / "notes.txt").string()).error(), "请选择 PDF 文件。");
+  EXPECT_EQ(register_path((folder / "missing.pdf").string()).error(), "文件不存在或无法访问，请重新选择文件。");
+  EXPECT_EQ(register_path((folder / "broken.pdf").string()).error(), "文件不存在或无法访问，请重新选择文件。");
+  EXPECT_EQ(register_path((folder / "notes.txt").string()).error(), "请选择 PDF 文件。");
   EXPECT_TRUE(state.documents.empty());
 }
 
@@ -107,13 +138,13 @@ TEST_F(Registry, ReadsSeeTheFileAsItIsNow) {
   EXPECT_EQ(read_text(id, 2, 100), "23");
   EXPECT_EQ(read_text(id, 6, 100), "");
   fs::remove(file);
-  EXPECT_EQ(read_pdf_chunk(state, id, 0, 10).error(), "文件无法读取。");
+  EXPECT_EQ(read(id, 0, 10).error(), "文件无法读取。");
 }
 
 TEST_F(Registry, AFolderNamedLikeAPdfRegistersButCannotBeRead) {
   fs::create_directory(folder / "x.pdf");
   const std::string id = register_ok(folder / "x.pdf");
-  EXPECT_EQ(read_pdf_chunk(state, id, 0, 10).error(), "文件无法读取。");
+  EXPECT_EQ(read(id, 0, 10).error(), "文件无法读取。");
 }
 
 // A name that is neither a file nor a folder (a pipe, a socket) would make
@@ -129,7 +160,7 @@ TEST_F(Registry, OnlyFilesAndFoldersRegister) {
   ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   fs::create_symlink(folder / "pipe.pdf", folder / "link.pdf");
   for (const char* name : {"pipe.pdf", "socket.pdf", "link.pdf"}) {
-    auto handle = register_pdf(state, (folder / name).string());
+    auto handle = register_path((folder / name).string());
     ASSERT_FALSE(handle.has_value()) << name;
     EXPECT_EQ(handle.error(), "文件不存在或无法访问，请重新选择文件。") << name;
   }
@@ -144,7 +175,7 @@ TEST_F(Registry, AFileReplacedByAPipeFailsToReadAtOnce) {
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
   // The error text, or nothing after a read that succeeded.
   auto read = std::async(std::launch::async, [&]() -> std::string {
-    auto bytes = read_pdf_chunk(state, id, 0, 10);
+    auto bytes = read_pdf_range(*path_to_read(state, id), 0, 10);
     return bytes ? std::string() : bytes.error();
   });
   if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
@@ -163,7 +194,7 @@ TEST_F(Registry, ClosingEndsOnlyThatRegistration) {
   close_pdf(state, first);
   close_pdf(state, first);
   close_pdf(state, "never-registered");
-  EXPECT_EQ(read_pdf_chunk(state, first, 0, 3).error(), "文档已关闭。");
+  EXPECT_EQ(read(first, 0, 3).error(), "文档已关闭。");
   EXPECT_EQ(read_text(second, 0, 3), "abc");
 }
 

@@ -1,13 +1,12 @@
 #include "main/unfinished_partial.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace vexa_pdf_reader {
 
@@ -41,7 +40,8 @@ void UnfinishedPartial::note(const fs::path& partial) const {
 }
 
 void UnfinishedPartial::forget() const {
-  if (note_file_) ::unlink(note_file_->c_str());
+  std::error_code ignored;
+  if (note_file_) fs::remove(*note_file_, ignored);
 }
 
 void UnfinishedPartial::remove_left_behind() const {
@@ -50,13 +50,9 @@ void UnfinishedPartial::remove_left_behind() const {
   if (!in) return;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const fs::path partial = text;
-  struct stat info {};
   // Never through a link, never anything but such a file: the note may be
   // old, and the name may have been taken since.
-  if (partial.is_absolute() && is_partial_name(partial) && ::lstat(partial.c_str(), &info) == 0 &&
-      S_ISREG(info.st_mode)) {
-    ::unlink(partial.c_str());
-  }
+  if (partial.is_absolute() && is_partial_name(partial)) platform::remove_regular_file(partial);
   forget();
 }
 

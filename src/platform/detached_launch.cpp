@@ -1,6 +1,7 @@
 #include "platform/detached_launch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,9 +59,11 @@ void reap_in_background(pid_t child) {
 
 }  // namespace
 
-std::expected<void, std::string> launch_detached(const FileDescriptor& program, const std::string& name,
+std::expected<void, std::string> launch_detached(const FileDescriptor& program, const std::filesystem::path& name,
                                                  const std::vector<std::string>& arguments) {
-  std::vector<std::string> texts{name};
+  // Saved owner-only and not executable; it runs once it has been checked.
+  if (fchmod(program.get(), 0700) != 0) return std::unexpected(last_os_error_text());
+  std::vector<std::string> texts{name.string()};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& text : texts) argv.push_back(text.data());
@@ -84,8 +87,8 @@ std::expected<void, std::string> launch_detached(const FileDescriptor& program, 
 
   report_write.close();
   int error = 0;
-  const ssize_t count = report_read.read_some(&error, sizeof error);
-  if (count == static_cast<ssize_t>(sizeof error)) {
+  const std::ptrdiff_t count = report_read.read_some(&error, sizeof error);
+  if (count == static_cast<std::ptrdiff_t>(sizeof error)) {
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     return std::unexpected(os_error_text(error));

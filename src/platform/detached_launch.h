@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ namespace vexa_pdf_reader::platform {
 // reaps it when it ends. The file that runs is the one open at `program`,
 // whatever its path names by then: what was checked through the descriptor
 // is what starts. `name` is the program's own first argument. The error is
-// the operating-system text.
-std::expected<void, std::string> launch_detached(const FileDescriptor& program, const std::string& name,
+// the operating-system text. A program saved without the right to run gets
+// it for its owner first.
+std::expected<void, std::string> launch_detached(const FileDescriptor& program, const std::filesystem::path& name,
                                                  const std::vector<std::string>& arguments);
 
 }  // namespace vexa_pdf_reader::platform

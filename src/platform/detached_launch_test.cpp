@@ -56,18 +56,30 @@ TEST_F(DetachedLaunch, StartsTheFileOpenAtTheDescriptorNotWhatThePathNamesLater)
   write_script(folder / "other", "swapped", fs::perms::owner_all);
   fs::rename(folder / "other", program);
 
-  ASSERT_TRUE(launch_detached(held, program.string(), {"/P", "two words"}).has_value());
+  ASSERT_TRUE(launch_detached(held, program, {"/P", "two words"}).has_value());
   EXPECT_EQ(wait_for_record(), "checked /P two words\n");
+}
+
+// An installer is saved without the right to run; the launch gives it to the
+// owner alone.
+TEST_F(DetachedLaunch, AFileSavedWithoutTheRightToRunRunsAndIsOwnerOnly) {
+  const fs::path program = folder / "setup";
+  write_script(program, "saved", fs::perms::owner_read | fs::perms::owner_write);
+  FileDescriptor held(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(held.is_open());
+  ASSERT_TRUE(launch_detached(held, program, {}).has_value());
+  EXPECT_EQ(wait_for_record(), "saved\n");
+  EXPECT_EQ(fs::status(program).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(DetachedLaunch, AFileThatCannotRunIsTheOperatingSystemsError) {
   const fs::path program = folder / "setup";
-  write_script(program, "never", fs::perms::owner_read | fs::perms::owner_write);
+  std::ofstream(program) << "neither a script nor a program\n";
   FileDescriptor held(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_TRUE(held.is_open());
-  auto started = launch_detached(held, program.string(), {});
+  auto started = launch_detached(held, program, {});
   ASSERT_FALSE(started.has_value());
-  EXPECT_EQ(started.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(started.error(), "Exec format error (os error 8)");
 }
 
 }  // namespace

@@ -7,7 +7,13 @@
 
 namespace vexa_pdf_reader::platform {
 
+NativeFile FileDescriptor::closed() { return -1; }
+
+FileDescriptor::FileDescriptor(NativeFile fd) : fd_(fd) {}
+
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+bool FileDescriptor::is_open() const { return fd_ >= 0; }
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
@@ -19,7 +25,7 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 
 FileDescriptor::~FileDescriptor() { close(); }
 
-ssize_t FileDescriptor::read_some(void* buffer, std::size_t size) const {
+std::ptrdiff_t FileDescriptor::read_some(void* buffer, std::size_t size) const {
   ssize_t count = 0;
   do {
     count = ::read(fd_, buffer, size);

@@ -23,7 +23,9 @@ struct ReleaseFeed {
   std::string host;
   std::uint16_t port = 443;
   std::string repository;  // two path segments, "owner/name"
-  std::filesystem::path certificate_authority{};  // empty: the system's trust store
+  // Empty: the system's trust store. Linux only: WinHTTP trusts the system's
+  // store alone, and a feed that names an authority is refused there.
+  std::filesystem::path certificate_authority{};
 };
 
 // An answered request whose body has not been read yet. Owns the transfer; the
@@ -44,7 +46,8 @@ class ReleaseResponse {
   // connection that closes before the announced length also reads as the
   // end, so the caller's length check is what reports it; a body without a
   // length (chunked) that is cut short is a failure. Any other transfer
-  // failure is the error (libcurl's description, for logs only).
+  // failure is the error (libcurl's or the system's description, for logs
+  // only).
   std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer);
 
  private:

@@ -13,24 +13,22 @@
 
 #include "core/identity.h"
 #include "core/messages.h"
+#include "platform/browser_view.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_drops.h"
+#include "platform/full_screen.h"
 #include "platform/main_loop.h"
 #include "platform/page_scheme.h"
 #include "platform/paths.h"
 #include "platform/print_request.h"
 #include "platform/sheet_printing.h"
+#include "platform/view_guards.h"
 
 namespace vexa_pdf_reader::platform {
 namespace {
 
 // How long the page may take to save its state before the window goes anyway.
 constexpr guint kCloseGraceMs = 2000;
-
-// Marks the page as running inside the host before any of its scripts run;
-// the page's bridge module installs `dispatch` to receive events.
-constexpr const char* kPresenceScript =
-    "Object.defineProperty(window, '__vexaHost', {value: {dispatch: null}, writable: false, configurable: false});";
 
 using OptionsOperation = std::function<void(const nlohmann::json& options, Respond respond)>;
 
@@ -46,7 +44,8 @@ BodyHandler with_options(OptionsOperation operation) {
 
 }  // namespace
 
-struct MainWindow::Impl {
+// The window and its WebKitGTK view, which is the browser view of this build.
+struct MainWindow::Impl final : BrowserView {
   const CommandBridge& commands;
   CommandBridge window_operations;
   WebKitWebContext* context = nullptr;
@@ -58,6 +57,7 @@ struct MainWindow::Impl {
   int exit_code = 0;
   bool automation = false;
   std::unique_ptr<SheetPrinter> printer;
+  std::unique_ptr<FullScreen> full_screen;
   // The images of the print being handed over, in print order.
   std::vector<std::string> sheet_images;
 
@@ -76,6 +76,11 @@ struct MainWindow::Impl {
       if (auto title = options.find("title"); title != options.end() && title->is_string() && window) {
         gtk_window_set_title(GTK_WINDOW(window), title->get<std::string>().c_str());
       }
+      respond(Reply::ok());
+    });
+    window_operations.add("set_full_screen", [this](const Args& args, Respond respond) {
+      const bool full = args.boolean("full");
+      if (full_screen) full_screen->set(full);
       respond(Reply::ok());
     });
     add_window_operation("close_ready", [this](const nlohmann::json&, Respond respond) {
@@ -112,11 +117,11 @@ struct MainWindow::Impl {
     });
   }
 
-  void send_event(const std::string& event, const nlohmann::json& payload) {
+  void load_page() override { webkit_web_view_load_uri(view, kPageUri); }
+
+  void send_event(const std::string& event, const nlohmann::json& payload) override {
     if (!view || !page_listening) return;
-    const nlohmann::json call = {event, payload};
-    const std::string script = "window.__vexaHost.dispatch && window.__vexaHost.dispatch(..." +
-                               call.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+    const std::string script = event_script(event, payload);
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 
@@ -195,27 +200,7 @@ struct MainWindow::Impl {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
-    // The page is the only thing this view shows: navigation elsewhere and new
-    // windows are refused.
-    g_signal_connect(view, "decide-policy",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                    gpointer) -> gboolean {
-                       if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-                         webkit_policy_decision_ignore(decision);
-                         return TRUE;
-                       }
-                       if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-                         WebKitNavigationAction* action =
-                             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-                         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                         if (!uri || !g_str_has_prefix(uri, kPageOrigin)) {
-                           webkit_policy_decision_ignore(decision);
-                           return TRUE;
-                         }
-                       }
-                       return FALSE;
-                     }),
-                     nullptr);
+    guard_view(view);
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                        // A new document listens anew once its bridge says so.
                        if (event == WEBKIT_LOAD_STARTED) static_cast<Impl*>(data)->page_listening = false;
@@ -266,14 +251,17 @@ void MainWindow::open(const WindowSettings& settings) {
                      return static_cast<Impl*>(data)->on_delete();
                    }),
                    &impl);
+  impl.full_screen = std::make_unique<FullScreen>(GTK_WINDOW(impl.window),
+                                                  [&impl](bool full) { impl.send_event("shell:full-screen", full); });
   g_signal_connect(impl.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* impl = static_cast<Impl*>(data);
+                     impl->full_screen.reset();
                      impl->window = nullptr;
                      impl->view = nullptr;
                      gtk_main_quit();
                    }),
                    &impl);
-  webkit_web_view_load_uri(impl.view, kPageUri);
+  impl.load_page();
   gtk_widget_show_all(impl.window);
   gtk_window_present(GTK_WINDOW(impl.window));
 }

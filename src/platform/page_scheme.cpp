@@ -9,7 +9,6 @@
 
 #include <libsoup/soup.h>
 
-#include "core/identity.h"
 #include "platform/main_loop.h"
 #include "platform/page_files.h"
 
@@ -17,58 +16,41 @@ namespace vexa_pdf_reader::platform {
 namespace {
 
 constexpr const char* kScheme = "vexa";
-constexpr std::string_view kCommandPrefix = "/ipc/";
-constexpr std::string_view kShellPrefix = "/shell/";
 
 struct Tables {
   const CommandBridge& commands;
   const CommandBridge& window_operations;
 };
 
-void respond_to(WebKitURISchemeRequest* request, guint status, const char* content_type, GBytes* body) {
+void respond_to(WebKitURISchemeRequest* request, guint status, const std::string& content_type, GBytes* body) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", content_type);
-  soup_message_headers_append(headers, "Content-Security-Policy", identity::kContentSecurityPolicy);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  for (const auto& [name, value] : page_headers(content_type)) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
 }
 
-void respond_text(WebKitURISchemeRequest* request, guint status, const std::string& text) {
-  GBytes* body = g_bytes_new(text.data(), text.size());
-  respond_to(request, status, "text/plain; charset=utf-8", body);
+void respond_answer(WebKitURISchemeRequest* request, PageAnswer answer) {
+  auto* bytes = new std::vector<std::uint8_t>(std::move(answer.body));
+  GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                            [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+                                            bytes);
+  respond_to(request, static_cast<guint>(answer.status), answer.content_type, body);
   g_bytes_unref(body);
 }
 
-void respond_reply(WebKitURISchemeRequest* request, Reply reply) {
-  switch (reply.kind) {
-    case Reply::Kind::Value: {
-      const std::string text = reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      GBytes* body = g_bytes_new(text.data(), text.size());
-      respond_to(request, 200, "application/json", body);
-      g_bytes_unref(body);
-      break;
-    }
-    case Reply::Kind::Bytes: {
-      auto* bytes = new std::vector<std::uint8_t>(std::move(reply.bytes));
-      GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                                [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
-                                                bytes);
-      respond_to(request, 200, "application/octet-stream", body);
-      g_bytes_unref(body);
-      break;
-    }
-    case Reply::Kind::Error:
-      respond_text(request, 400, reply.error);
-      break;
-  }
+void respond_text(WebKitURISchemeRequest* request, guint status, const std::string& text) {
+  respond_answer(request, text_answer(static_cast<int>(status), text));
 }
+
+void respond_reply(WebKitURISchemeRequest* request, Reply reply) { respond_answer(request, answer_for(std::move(reply))); }
 
 std::string request_body(WebKitURISchemeRequest* request) {
   std::string body;
@@ -85,7 +67,7 @@ std::string request_body(WebKitURISchemeRequest* request) {
 }
 
 void serve_page_file(WebKitURISchemeRequest* request, const std::string& path) {
-  const PageFile* file = find_page_file(path == "/" ? "/index.html" : path);
+  const PageFile* file = find_page_file(path);
   std::optional<std::string> content = file ? decompress(*file) : std::nullopt;
   if (!content) return respond_text(request, 404, "not found");
   auto* owned = new std::string(std::move(*content));
@@ -138,19 +120,23 @@ void serve_from_memory(WebKitURISchemeRequest* request) {
 #endif
 
 void serve(const Tables& tables, WebKitURISchemeRequest* request) {
-  const std::string path = webkit_uri_scheme_request_get_path(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  const bool post = method && std::string_view(method) == "POST";
-  if (post && path.starts_with(kCommandPrefix)) {
-    return run_command(tables.commands, request, std::string_view(path).substr(kCommandPrefix.size()));
-  }
-  if (post && path.starts_with(kShellPrefix)) {
-    return run_window_operation(tables.window_operations, request, std::string_view(path).substr(kShellPrefix.size()));
-  }
+  const PageRoute route = route_page_request(method ? method : "", webkit_uri_scheme_request_get_path(request));
+  switch (route.kind) {
+    case PageRoute::Kind::Command:
+      return run_command(tables.commands, request, route.name);
+    case PageRoute::Kind::WindowOperation:
+      return run_window_operation(tables.window_operations, request, route.name);
+    case PageRoute::Kind::Benchmark:
 #ifdef VEXA_TEST_AUTOMATION
-  if (post && path == "/bench/memory") return serve_from_memory(request);
+      return serve_from_memory(request);
+#else
+      [[fallthrough]];  // only a test build answers it; elsewhere it names no file
 #endif
-  serve_page_file(request, path);
+    case PageRoute::Kind::File:
+      break;
+  }
+  serve_page_file(request, route.name);
 }
 
 }  // namespace

@@ -1,17 +1,15 @@
-// The program's own origin, vexa://localhost: the page's compiled-in files,
-// the page's commands under /ipc/ and the window's operations under /shell/,
-// every answer with the content security policy.
+// The program's own origin, vexa://localhost, as WebKitGTK serves it: the
+// page's compiled-in files, the page's commands under /ipc/ and the window's
+// operations under /shell/ (`route_page_request`), every answer with the
+// content security policy.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include "core/command_bridge.h"
+#include "platform/browser_view.h"
 
 namespace vexa_pdf_reader::platform {
-
-inline constexpr const char* kPageUri = "vexa://localhost/index.html";
-// Everything the view may show begins so.
-inline constexpr const char* kPageOrigin = "vexa://localhost/";
 
 // Serves the scheme in `context`. Commands may answer from any thread; the
 // window's operations answer on the window's thread. Both tables must

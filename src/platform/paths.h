@@ -9,9 +9,10 @@ namespace vexa_pdf_reader::platform {
 
 // The folder of the running executable; the converter lives beside it.
 std::expected<std::filesystem::path, std::string> resource_folder();
-// $XDG_DATA_HOME (else ~/.local/share) joined with the application identifier.
+// $XDG_DATA_HOME (else ~/.local/share), on Windows the local application
+// data folder (FOLDERID_LocalAppData), joined with the application identifier.
 std::expected<std::filesystem::path, std::string> user_data_folder();
-// $TMPDIR, else /tmp.
+// $TMPDIR, else /tmp; on Windows the user's temporary folder.
 std::filesystem::path temp_folder();
 // The current working folder, however deep it lies; empty when it cannot be read.
 std::string working_folder();

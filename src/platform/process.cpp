@@ -23,7 +23,7 @@ extern char** environ;
 namespace vexa_pdf_reader::platform {
 
 std::expected<std::size_t, std::string> ProcessOutput::read(char* buffer, std::size_t size) {
-  const ssize_t count = fd_.read_some(buffer, size);
+  const std::ptrdiff_t count = fd_.read_some(buffer, size);
   if (count < 0) return std::unexpected(last_os_error_text());
   return static_cast<std::size_t>(count);
 }
@@ -119,7 +119,7 @@ std::expected<ChildProcess, std::string> ChildProcess::spawn(const std::filesyst
   }
   report->write_end.close();
   int error = 0;
-  if (report->read_end.read_some(&error, sizeof error) == static_cast<ssize_t>(sizeof error)) {
+  if (report->read_end.read_some(&error, sizeof error) == static_cast<std::ptrdiff_t>(sizeof error)) {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     return std::unexpected(os_error_text(error));

@@ -1,10 +1,11 @@
 // A child program with its standard input and output connected to the host
-// by pipes, its standard error discarded and no other descriptor of the host. The process object owns the pid,
-// a pidfd of the child and the input pipe; the output pipe is handed to whoever
-// reads it. Every descriptor and the pid are released by their owner's
-// destructor, and a child that was never waited for is killed and reaped there,
-// so no child outlives its object as a zombie or an orphan. A child also ends
-// with the host when the host itself is killed.
+// by pipes, its standard error discarded, no other descriptor of the host
+// and no console window. The process object owns the child (its pid and a
+// pidfd on Linux; its process handle and a job object on Windows) and the
+// input pipe; the output pipe is handed to whoever reads it. Everything is
+// released by its owner's destructor, and a child that was never waited for
+// is killed and reaped there, so no child outlives its object as a zombie or
+// an orphan. A child also ends with the host when the host itself is killed.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,9 @@
 #include <string_view>
 #include <utility>
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 #include "platform/file_descriptor.h"
 
@@ -45,15 +48,16 @@ class ChildProcess {
   ~ChildProcess();
 
   // Writes all of `bytes` to the child's input and closes it, also after a
-  // failure. A child that has gone away yields "Broken pipe" instead of a
-  // SIGPIPE that would end the host.
+  // failure. A child that has gone away yields the system's text for a
+  // broken pipe, never a signal that would end the host.
   std::expected<void, std::string> write_input_and_close(std::string_view bytes);
   // Hands over the output pipe; call once.
   ProcessOutput take_output();
 
   // True once the child has ended (it is then reaped); never blocks.
   std::expected<bool, std::string> try_wait();
-  // SIGKILL. A child that has already ended counts as terminated.
+  // SIGKILL, or TerminateProcess with exit code 1. A child that has already
+  // ended counts as terminated.
   std::expected<void, std::string> kill();
   // Blocks until the child has ended and reaps it.
   void wait();
@@ -62,17 +66,25 @@ class ChildProcess {
   void kill_and_wait();
   // Blocks until the child has ended without reaping it. Unlike the members
   // above, which the owner serialises, this one may run on another thread at
-  // the same time: it only polls the pidfd, which stays valid and refers to
-  // this child alone until the object goes, so a reaped and reused pid can
-  // never be confused with it.
+  // the same time: it only waits on the pidfd (the process handle), which
+  // stays valid and refers to this child alone until the object goes, so a
+  // reaped and reused pid can never be confused with it.
   void wait_until_ended() const;
 
  private:
+#ifdef _WIN32
+  ChildProcess(FileDescriptor process, FileDescriptor job, FileDescriptor input, FileDescriptor output);
+
+  FileDescriptor process_;
+  // Closed last, with the host if need be: the job kills what is left in it.
+  FileDescriptor job_;
+#else
   ChildProcess(pid_t pid, FileDescriptor pidfd, FileDescriptor input, FileDescriptor output);
 
   pid_t pid_ = -1;
   bool reaped_ = false;
   FileDescriptor pidfd_;
+#endif
   FileDescriptor input_;
   FileDescriptor output_;
 };

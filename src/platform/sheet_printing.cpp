@@ -104,13 +104,10 @@ void draw_sheet(Job* job, GtkPrintContext* context, int sheet) {
   cairo_surface_destroy(image);
 }
 
-std::optional<std::string> failure_of(GtkPrintOperation* operation, GtkPrintOperationResult result) {
+std::optional<std::string> failure_of(GtkPrintOperationResult result) {
   if (result != GTK_PRINT_OPERATION_RESULT_ERROR) return std::nullopt;
-  GError* error = nullptr;
-  gtk_print_operation_get_error(operation, &error);
-  std::string text = error ? error->message : messages::kPrintFailed;
-  if (error) g_error_free(error);
-  return text;
+  // GTK's reason is in the desktop's language, not the interface's.
+  return messages::kPrintFailed;
 }
 
 }  // namespace
@@ -150,8 +147,8 @@ void SheetPrinter::print(GtkWindow* parent, std::vector<PrintSheet> sheets, Done
                    }),
                    job);
   g_signal_connect(operation, "done",
-                   G_CALLBACK(+[](GtkPrintOperation* operation, GtkPrintOperationResult result, gpointer data) {
-                     static_cast<Job*>(data)->end(result, failure_of(operation, result));
+                   G_CALLBACK(+[](GtkPrintOperation*, GtkPrintOperationResult result, gpointer data) {
+                     static_cast<Job*>(data)->end(result, failure_of(result));
                    }),
                    job);
 
@@ -166,7 +163,7 @@ void SheetPrinter::print(GtkWindow* parent, std::vector<PrintSheet> sheets, Done
   const GtkPrintOperationResult result = gtk_print_operation_run(operation, action, parent, &error);
   std::optional<std::string> failure;
   if (error) {
-    failure = error->message;
+    failure = messages::kPrintFailed;
     g_error_free(error);
   }
   job->run_returned = true;

@@ -59,33 +59,6 @@ std::expected<std::filesystem::path, std::string> instance_folder() {
   return folder;
 }
 
-std::string launch_payload(const std::string& working_folder, const std::vector<std::string>& arguments) {
-  std::string payload = working_folder;
-  for (const auto& argument : arguments) {
-    payload.push_back('\0');
-    payload += argument;
-  }
-  return payload;
-}
-
-Launch decode_launch_payload(std::string_view payload) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const auto end = payload.find('\0', start);
-    const auto piece = payload.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    gchar* valid = g_utf8_make_valid(piece.data(), static_cast<gssize>(piece.size()));
-    pieces.emplace_back(valid);
-    g_free(valid);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  Launch launch;
-  launch.working_folder = pieces.front();
-  launch.arguments.assign(pieces.begin() + 1, pieces.end());
-  return launch;
-}
-
 // One pending connection: its bytes are collected without blocking the event
 // loop, and handed on once the peer has closed its side.
 struct PendingLaunch {

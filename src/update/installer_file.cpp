@@ -1,12 +1,7 @@
 #include "update/installer_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -46,25 +41,20 @@ bool digest_matches(std::string_view digest_hex, std::string_view expected_hex) 
 }
 
 std::expected<InstallerWriter, std::string> InstallerWriter::create(const std::filesystem::path& target) {
-  platform::FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd.is_open()) return failure(messages::kInstallerNotWritable);
-  return InstallerWriter(std::move(fd));
+  auto file = platform::create_private_file(target);
+  if (!file) return failure(messages::kInstallerNotWritable);
+  return InstallerWriter(std::move(*file));
 }
 
 std::expected<void, std::string> InstallerWriter::write(std::span<const std::uint8_t> bytes) {
   digest_.add(bytes);
-  while (!bytes.empty()) {
-    ssize_t count = ::write(fd_.get(), bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return failure(messages::kInstallerWriteFailed);
-    bytes = bytes.subspan(static_cast<std::size_t>(count));
-    written_ += static_cast<std::uint64_t>(count);
-  }
+  if (!platform::write_all(fd_, bytes)) return failure(messages::kInstallerWriteFailed);
+  written_ += bytes.size();
   return {};
 }
 
 std::expected<void, std::string> InstallerWriter::flush() {
-  if (::fsync(fd_.get()) != 0) return failure(messages::kInstallerWriteFailed);
+  if (!platform::flush_to_disk(fd_)) return failure(messages::kInstallerWriteFailed);
   return {};
 }
 
@@ -100,22 +90,21 @@ std::expected<void, std::string> launch_installer(const std::filesystem::path& i
                                                   std::string_view expected_sha256, bool update_arguments) {
   // The descriptor that is hashed is the one the program starts from: the
   // path is never opened again, so nothing put in its place meanwhile runs.
-  platform::FileDescriptor saved(::open(installer.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!saved.is_open()) return failure(messages::kInstallerUnopenable);
+  auto opened = platform::open_program_file(installer);
+  if (!opened) return failure(messages::kInstallerUnopenable);
+  const platform::FileDescriptor saved = std::move(*opened);
   Sha256 digest;
   std::array<std::uint8_t, kRecheckPiece> piece{};
   for (;;) {
-    ssize_t count = saved.read_some(piece.data(), piece.size());
+    const std::ptrdiff_t count = saved.read_some(piece.data(), piece.size());
     if (count < 0) return failure(messages::kInstallerReadFailed);
     if (count == 0) break;
     digest.add(std::span(piece.data(), static_cast<std::size_t>(count)));
   }
   if (!digest_matches(digest.finish_hex(), expected_sha256)) return failure(messages::kInstallerCheckFailed);
-  // Saved owner-only and not executable; only a checked file may run.
-  if (::fchmod(saved.get(), 0700) != 0) return failure(messages::kInstallerNotStarted);
   std::vector<std::string> arguments;
   if (update_arguments) arguments = {"/P", "/UPDATE", "/NS", "/R"};
-  if (!platform::launch_detached(saved, installer.string(), arguments)) return failure(messages::kInstallerNotStarted);
+  if (!platform::launch_detached(saved, installer, arguments)) return failure(messages::kInstallerNotStarted);
   return {};
 }
 

@@ -1,8 +1,6 @@
 #include "update/local_update.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 #include "platform/file_descriptor.h"
 #include "platform/files.h"
@@ -44,14 +42,15 @@ std::expected<std::string, std::string> local_update(const std::filesystem::path
   // Owner-only: the shared temporary folder must not let others swap the
   // installer between its check and its start.
   auto folder = platform::temp_folder() / ("vexa-update-" + platform::new_uuid());
-  if (::mkdir(folder.c_str(), 0700) != 0) return failure(messages::kCacheUnavailable);
+  if (!platform::create_private_folder(folder)) return failure(messages::kCacheUnavailable);
 
   auto copy = folder / "VexaSetup.exe";
   auto installed = copy_installer(*source, copy, package->sha256);
   if (installed) installed = launch_installer(copy, package->sha256, false);
   if (!installed) {
-    ::unlink(copy.c_str());
-    ::rmdir(folder.c_str());
+    std::error_code ignored;
+    std::filesystem::remove(copy, ignored);
+    std::filesystem::remove(folder, ignored);
     return std::unexpected(installed.error());
   }
   return package->version;

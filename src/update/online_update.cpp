@@ -1,7 +1,5 @@
 #include "update/online_update.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <system_error>
 #include <utility>
@@ -78,8 +76,11 @@ std::expected<std::filesystem::path, std::string> update_cache_folder() {
 void clear_update_cache() {
   auto cache = update_cache_folder();
   if (!cache) return;
-  ::unlink((*cache / kInstallerName).c_str());
-  ::rmdir(cache->c_str());
+  std::error_code ignored;
+  // Neither call recurses: a link is removed, not followed, and a folder that
+  // holds anything else stays.
+  std::filesystem::remove(*cache / kInstallerName, ignored);
+  std::filesystem::remove(*cache, ignored);
 }
 
 std::expected<std::optional<Package>, std::string> fetch_latest(const UpdateSettings& settings) {

@@ -2,20 +2,22 @@
 // clear message, and nothing of the user's is lost or left behind. The
 // converter is killed, the open file changes under the reader, the output
 // folder's file system fills up (a small tmpfs mounted for the test, as
-// root), the reader itself is killed, and the page's storage is full.
+// root), the reader itself is killed, the page's storage is full, and the
+// open file's share stops answering.
 import assert from 'node:assert/strict'
-import { execFileSync } from 'node:child_process'
-import { copyFileSync, mkdirSync, readdirSync, readFileSync, statSync, truncateSync, writeFileSync } from 'node:fs'
+import { execFileSync, spawn } from 'node:child_process'
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, truncateSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import { By } from 'selenium-webdriver'
 import {
-  answerDialogsFromTest, corpusDir, inPage, launchWithDriver, makeUser, processesOf, queueDialogAnswer, readerBinary, recordHostEvents,
-  stopDisplay, waitFor,
+  answerDialogsFromTest, buildDir, corpusDir, hostCall, inPage, launchWithDriver, makeUser, processesOf, queueDialogAnswer,
+  readerBinary, recordHostEvents, stopDisplay, waitFor, within,
 } from './rig.mjs'
 import {
   chooseMode, click, converterBinary, copyToUser, open, progressMessage, textOf, waitForToast,
 } from './panel.mjs'
+import { waitShown } from './window.mjs'
 
 after(stopDisplay)
 
@@ -124,7 +126,10 @@ describe('an output folder whose file system is full', () => {
     assert.deepEqual(processesOf(converterBinary, user), [])
   })
 
-  for (const [mode, corpusName, name, start] of [['PDF 转 Word', 'latin-paper-tracemonkey.pdf', 'paper.docx', '开始转换']]) {
+  for (const [mode, corpusName, name, start] of [
+    ['PDF 转 Word', 'latin-paper-tracemonkey.pdf', 'paper.docx', '开始转换'],
+    ['压缩 PDF', 'latin-paper-tracemonkey.pdf', 'paper_small.pdf', '开始压缩'],
+  ]) {
     it(`ends ${mode} with the write text, removes the partial file and keeps the earlier ${name}`, async (t) => {
       const user = makeUser()
       const small = smallFileSystem(t, user, '64k')
@@ -211,5 +216,40 @@ describe('a full storage of the page', () => {
       what: 'English',
     })
     assert.equal(statSync(file).size, statSync(join(corpusDir, 'large-latin-notation-930p.pdf')).size)
+  })
+})
+
+describe('a file on a share whose reads hang', () => {
+  it('leaves the window answering, and shows the document once the share answers again', async (t) => {
+    const user = makeUser()
+    const share = join(user.root, 'share')
+    mkdirSync(share)
+    const name = 'latin-paper-bitcoin.pdf'
+    const server = spawn(join(buildDir, 'tests', 'stalling_fs'), [join(corpusDir, name), share], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    })
+    const readWaits = new Promise((done) => server.stdout.on('data', (data) => String(data).includes('reading') && done()))
+    const release = () => server.kill('SIGUSR1')
+    let reader = null
+    t.after(async () => {
+      release()
+      await reader?.quit()
+      execFileSync('umount', ['-l', share])
+      user.remove()
+    })
+    await waitFor(() => existsSync(join(share, name)), { what: 'the share' })
+
+    // The driver's calls are served by the window's thread; a window held by
+    // the read would not even finish starting.
+    reader = await within(launchWithDriver(user, [join(share, name)]), 60000, 'the window to start')
+    const { driver } = reader
+    await within(readWaits, 30000, 'the reader to read the share')
+    // Answered, they show that the hanging read holds nothing but itself.
+    const answered = await within(hostCall(driver, 'take_open_files'), 10000, 'the window while a read hangs')
+    assert.deepEqual(answered.body, [])
+    assert.equal((await driver.findElements(By.css('.loading-overlay'))).length, 1)
+
+    release()
+    await waitShown(driver, name)
   })
 })

@@ -110,4 +110,30 @@ describe('the reader window', () => {
       .catch(() => {})
     assert.ok(samePlace(placeAfter), `before ${JSON.stringify(before)}, after ${JSON.stringify(placeAfter)}`)
   })
+
+  it('keeps the last page current after going to it, though its top never reaches the top of the view', async (t) => {
+    const { driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    await waitShown(driver, 'trace.pdf')
+    // Small enough that the last pages share the view.
+    const zoomOut = await driver.findElement({ css: 'button[aria-label="缩小"]' })
+    for (let step = 0; step < 4; step += 1) await zoomOut.click()
+    const field = await driver.findElement({ css: '.page-field' })
+    await field.sendKeys(Key.chord(Key.CONTROL, 'a'))
+    await field.sendKeys('14', Key.ENTER)
+    // Two frames after the view comes to rest, tracking has run.
+    const settled = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const viewport = document.querySelector('.pages-viewport');
+      let last = -1;
+      const look = () => {
+        if (viewport.scrollTop === last && viewport.scrollTop > 0)
+          requestAnimationFrame(() => requestAnimationFrame(() => done(document.querySelector('.page-field').value)));
+        else {
+          last = viewport.scrollTop;
+          requestAnimationFrame(look);
+        }
+      };
+      look();`)
+    assert.equal(settled, '14')
+  })
 })

@@ -12,6 +12,7 @@ export const buildDir = resolve(process.env.VEXA_BUILD_DIR ?? join(repoRoot, 'bu
 export const readerBinary = join(buildDir, 'vexa-pdf-reader')
 export const closeWindowTool = join(buildDir, 'tests', 'close_window')
 export const dropFilesTool = join(buildDir, 'tests', 'drop_files')
+export const pressPointerTool = join(buildDir, 'tests', 'press_pointer')
 export const corpusDir = resolve(process.env.VEXA_CORPUS_DIR ?? join(repoRoot, '../shared/corpus'))
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms))
@@ -253,10 +254,14 @@ export function processesOf(binary, user) {
   })
 }
 
-// Makes a recording program the desktop's default handler of folders and of
-// the files a conversion writes, for `user`; returns the file where it writes
-// each URI it is given. Call before launching.
-export function recordingOpener(user) {
+// The types of folders and of the files a conversion writes.
+const OUTPUT_TYPES = ['inode/directory', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document',
+  'application/zip', 'application/octet-stream']
+
+// Makes a recording program the desktop's default handler of `types` (by
+// default folders and the files a conversion writes), for `user`; returns
+// the file where it writes each URI it is given. Call before launching.
+export function recordingOpener(user, types = OUTPUT_TYPES) {
   const config = join(user.root, 'config')
   const applications = join(user.env.XDG_DATA_HOME, 'applications')
   mkdirSync(config, { recursive: true })
@@ -265,8 +270,6 @@ export function recordingOpener(user) {
   const script = join(user.root, 'opener.sh')
   writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`)
   chmodSync(script, 0o755)
-  const types = ['inode/directory', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document',
-    'application/zip', 'application/octet-stream']
   writeFileSync(join(applications, 'vexa-test-opener.desktop'), [
     '[Desktop Entry]', 'Type=Application', 'Name=Recording opener', `Exec=${script} %u`, 'NoDisplay=true',
     `MimeType=${types.join(';')};`, '',

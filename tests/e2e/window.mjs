@@ -5,7 +5,8 @@ import { execFileSync, spawn, spawnSync } from 'node:child_process'
 import { copyFileSync, readdirSync, readFileSync, readlinkSync, realpathSync } from 'node:fs'
 import { join } from 'node:path'
 import {
-  closeWindowTool, corpusDir, ensureDisplay, launchDirect, launchWithDriver, makeUser, readerBinary, runTool, waitFor,
+  closeWindowTool, corpusDir, ensureDisplay, launchDirect, launchWithDriver, makeUser, pressPointerTool, readerBinary,
+  runTool, waitFor,
 } from './rig.mjs'
 
 export function corpusCopy(user, corpusName, name) {
@@ -214,4 +215,42 @@ export function testUser(t) {
     user.remove()
   })
   return { user, launch, restart }
+}
+
+// The user's reader's other shown top-level windows: the engine's own
+// context menu is one (GTK shows a menu as a window of its own).
+export async function readerPopups(user) {
+  const reader = await readerWindow(user)
+  const env = { ...process.env, DISPLAY: await ensureDisplay() }
+  const popups = []
+  for (const window of await topLevelWindows()) {
+    if (window.className !== 'vexa-pdf-reader' || window.id === reader.id) continue
+    try {
+      if (!(await xwininfo(['-id', window.id])).includes('Map State: IsViewable')) continue
+      const pid = execFileSync('xprop', ['-id', window.id, '_NET_WM_PID'], { env, encoding: 'utf8' }).match(/= (\d+)/)?.[1]
+      if (pid === reader.pid) popups.push(window)
+    } catch {
+      // gone in the meantime
+    }
+  }
+  return popups
+}
+
+// A real mouse press and release (X test extension) at a point of the page's
+// viewport, in CSS pixels: the view fills the window, and the tests' windows
+// have no frame. `button`: 1 left, 3 right.
+export async function pressPointer(user, x, y, button) {
+  const window = await readerWindow(user)
+  const code = await runTool(pressPointerTool, ['--pid', window.pid, window.title, String(Math.round(x)),
+    String(Math.round(y)), String(button)], user)
+  if (code !== 0) throw new Error(`press_pointer ended with ${code}`)
+}
+
+// Where the X server has the user's reader window: { x, y, width, height }.
+export async function readerGeometry(user) {
+  const window = await readerWindow(user)
+  const info = await xwininfo(['-id', window.id])
+  const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1])
+  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), width: field('Width'),
+    height: field('Height') }
 }

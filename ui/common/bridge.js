@@ -41,6 +41,12 @@ export function invoke(command, args = {}) {
   return post(`/ipc/${encodeURIComponent(command)}`, JSON.stringify(args ?? {}))
 }
 
+// Asks the desktop's browser or mail program to open a web or mail address
+// of a document; the host refuses every other address.
+export function openLink(url) {
+  return invoke('open_link', { url })
+}
+
 // Asks the desktop shell for one of its operations (dialogs, title, close).
 function shell(operation, args = {}) {
   return post(`/shell/${operation}`, JSON.stringify(args))
@@ -134,4 +140,15 @@ export async function printOnHost(sheets, signal) {
 // gone out stays printed.
 export function cancelPrintOnHost() {
   return shell('cancel_print')
+}
+
+// Full screen is the window's, not the page's: the host sets it and reports
+// every change, also one made by the window manager.
+export function setFullScreen(full) {
+  if (!inHost) return Promise.resolve()
+  return shell('set_full_screen', { full: Boolean(full) })
+}
+
+export function onFullScreenChange(handler) {
+  return listen('shell:full-screen', ({ payload }) => handler(payload === true))
 }

@@ -130,13 +130,20 @@ describe('the preview', () => {
     expect(root.querySelector('dialog')).toBeNull()
   })
 
-  it('reports a cancelled password prompt for the file', async () => {
+  // The user's own choice is no failure: the prompt goes and nothing is
+  // reported; another file of the same opening still reports its own.
+  it('closes quietly when the password prompt is cancelled', async () => {
     const url = `/@fs${import.meta.env.VEXA_CORPUS_DIR}/encrypted-userpw-aes256-01.pdf`
     const bytes = await (await fetch(url)).arrayBuffer()
-    choose([new File([bytes], 'locked.pdf', { type: 'application/pdf' })])
+    choose([
+      new File([bytes], 'locked.pdf', { type: 'application/pdf' }),
+      new File(['not a pdf'], 'broken.pdf', { type: 'application/pdf' }),
+    ])
     await poll(() => root.querySelector('dialog[open]') !== null).toBe(true)
     press({ key: 'Escape' })
-    await poll(toast).toContain('locked.pdf · 已取消打开加密文档。')
+    await poll(toast).toContain('broken.pdf · ')
+    expect(toast()).not.toContain('locked.pdf')
+    expect(root.querySelector('dialog')).toBeNull()
     expect(tabNames()).toEqual([])
   })
 })

@@ -4,6 +4,8 @@ import { GlobalWorkerOptions, PDFWorker } from 'pdfjs-dist'
 import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url'
 
 export {
+  AnnotationLayer,
+  AnnotationType,
   getDocument,
   PasswordResponses,
   PermissionFlag,

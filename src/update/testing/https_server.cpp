@@ -71,7 +71,9 @@ Cert make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_
     add_extension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     add_extension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     add_extension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    add_extension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1");
+    // Wine's certificate check matches host names only, never addresses:
+    // the Windows tests reach the same server as "localhost".
+    add_extension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
   }
   if (X509_sign(cert.get(), issuer_key, EVP_sha256()) <= 0) fail("signing");
   return cert;

@@ -1,7 +1,6 @@
-// What the updater's tests share: the test release key (its private half
-// exists only here), signed manifests, an installer that records how it was
-// started, a shell that records events, and folders of their own for HOME,
-// XDG_DATA_HOME and TMPDIR.
+// What the updater's tests on Linux share: the signed releases and recording
+// shell of the two headers below, an installer that records how it was
+// started, and folders of their own for HOME, XDG_DATA_HOME and TMPDIR.
 #pragma once
 
 #include <chrono>
@@ -15,20 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/shell.h"
+#include "update/testing/recording_shell.h"
+#include "update/testing/release_signing.h"
 
 namespace vexa_pdf_reader::update::testing {
-
-// The release key of the tests, from a fixed seed.
-std::string test_public_key_hex();
-std::string sign_hex(std::string_view payload);
-
-std::string package_json(const std::string& version, const std::string& filename, const std::string& sha256);
-// {"payload": payload, "signature": signature_hex}
-std::string envelope(const std::string& payload, const std::string& signature_hex);
-std::string signed_manifest(const std::string& payload);
-
-std::string sha256_hex(std::string_view bytes);
-std::string official_name(const std::string& version);
 
 // A shell script that writes its argument count and arguments, one a line, to
 // `record`, then exits; `padding` bytes of comment make it as large as needed.
@@ -55,27 +44,6 @@ class TestFolders {
 
  private:
   std::filesystem::path base_;
-};
-
-struct SeenEvent {
-  std::chrono::steady_clock::time_point at;
-  std::string name;
-  nlohmann::json payload;
-};
-
-class RecordingShell : public Shell {
- public:
-  void emit(const std::string& event, const nlohmann::json& payload) override;
-  void present_main_window() override {}
-  void request_exit(int code) override;
-
-  std::vector<SeenEvent> events() const;
-  std::vector<int> exit_requests() const;
-
- private:
-  mutable std::mutex lock_;
-  std::vector<SeenEvent> events_;
-  std::vector<int> exits_;
 };
 
 }  // namespace vexa_pdf_reader::update::testing

@@ -5,6 +5,7 @@
 import { markRaw, nextTick, reactive, ref, shallowRef, watch } from 'vue'
 import { errorText } from '../../common/bridge.js'
 import { textPair } from '../../common/i18n.js'
+import { PASSWORD_CANCELLED } from '../../viewer/loading/documents.js'
 import { shownMessage } from '../texts/hostMessage.js'
 import {
   canDrain,
@@ -140,6 +141,10 @@ export function useDocuments({
       } catch (error) {
         if (unmounted) break
         const message = error === mismatch ? mismatch : viewer.describeOpenError(error)
+        // A cancelled password prompt was the user's choice: a file being
+        // opened is simply not opened; a restored tab keeps its card with
+        // the way to open it again.
+        if (message === PASSWORD_CANCELLED && !(request.slot && !request.relocate)) continue
         if (request.slot && !request.relocate) {
           request.slot.problem = message
           activate(request.slot, 'read')

@@ -27,11 +27,12 @@ export function usePageCopy({ activeDoc, position, capture, opening, work, toast
     }, NOTICE_MS)
   }
 
-  async function copy() {
+  // `page`: the page to copy, the current one when not given.
+  async function copy(page = undefined) {
     const doc = activeDoc.value
     if (!doc || work.copying || opening.value || work.converting || work.printPreparing) return
     capture()
-    const page = position.value.page
+    page ??= position.value.page
     work.copying = true
     toast.value = ''
     notice.value = ''

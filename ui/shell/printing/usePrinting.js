@@ -14,11 +14,12 @@ export function usePrinting({ activeDoc, position, capture, opening, work, toast
   const progress = reactive({ count: 0, total: 0 })
   let controller = null
 
-  function openDialog() {
+  // `page`: the page the dialog offers as the current one, the reading position's when not given.
+  function openDialog(page = undefined) {
     const doc = activeDoc.value
     if (!doc || work.printPreparing || work.converting || opening.value || work.copying) return
     capture()
-    dialog.value = { current: position.value.page, total: doc.pdf.numPages, filename: doc.name }
+    dialog.value = { current: page ?? position.value.page, total: doc.pdf.numPages, filename: doc.name }
     work.printOpen = true
   }
 

@@ -65,6 +65,17 @@ export const messageTable = new Map([
   ['打印页面的图像无法读取。', 'The image of a printed page could not be read.'],
   ['打印失败。', 'Printing failed.'],
   ['打印请求无效。', 'Invalid print request.'],
+  // The host's launch of a document's web or mail link.
+  [
+    '无法打开此链接，请检查系统的默认浏览器或邮件程序。',
+    "Could not open the link. Check the system's default browser or mail program.",
+  ],
+  // The host's own words where the desktop's would be English.
+  [
+    '系统中没有可以打开它的程序，请设置默认应用后重试。',
+    'No program on this system opens it. Set a default app and try again.',
+  ],
+  ['无法启动打开它的程序。', 'The program that opens it could not be started.'],
 ])
 
 // Applied in this order, each at most once, to texts that are no table key.

@@ -2,15 +2,24 @@ import { describe, expect, it } from 'vitest'
 import { hostMessage, messageTable } from './hostMessage.js'
 
 describe('hostMessage', () => {
-  it("holds the 48 known messages and the three of the host's printing", () => {
-    expect(messageTable.size).toBe(51)
+  it("holds the 48 known messages, the three of the host's printing, the one of its link launch and the two of its opening", () => {
+    expect(messageTable.size).toBe(54)
   })
 
   it.each([
     ['打印页面的图像无法读取。', 'The image of a printed page could not be read.'],
     ['打印失败。', 'Printing failed.'],
     ['打印请求无效。', 'Invalid print request.'],
-  ])("translates the host's print text %j", (text, english) => {
+    [
+      '无法打开此链接，请检查系统的默认浏览器或邮件程序。',
+      "Could not open the link. Check the system's default browser or mail program.",
+    ],
+    [
+      '系统中没有可以打开它的程序，请设置默认应用后重试。',
+      'No program on this system opens it. Set a default app and try again.',
+    ],
+    ['无法启动打开它的程序。', 'The program that opens it could not be started.'],
+  ])("translates the host's own text %j", (text, english) => {
     expect(hostMessage(text, 'en')).toBe(english)
     expect(hostMessage(text, 'zh')).toBe(text)
   })

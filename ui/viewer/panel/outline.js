@@ -1,5 +1,4 @@
-// The document's outline as the side panel lists it, and the page that an
-// outline entry leads to.
+// The document's outline as the side panel lists it.
 
 // Left padding of an outline entry: top-level entries sit 16 px in, each level
 // below another 12 px.
@@ -29,14 +28,4 @@ export function flattenOutline(items) {
 // `pdf`: the raw pdf.js document (not a reactive proxy).
 export async function readOutline(pdf) {
   return flattenOutline(await pdf.getOutline())
-}
-
-// The zero-based index of the page that `dest` designates, or null when it
-// designates none (no destination, an action such as a web link, a name the
-// document does not define). A lookup that fails rejects.
-export async function resolveOutlineTarget(pdf, dest) {
-  const explicit = typeof dest === 'string' ? await pdf.getDestination(dest) : dest
-  if (!Array.isArray(explicit)) return null
-  const [target] = explicit
-  return typeof target === 'number' ? target : pdf.getPageIndex(target)
 }

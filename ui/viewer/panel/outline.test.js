@@ -5,7 +5,8 @@ import { closePdfDocument, openPdfDocument } from '../loading/documents.js'
 import { coercePage } from '../reader/pages.js'
 import { makeOutlinedPdf } from './test-support/outlinedPdf.js'
 import { openOutlineEntry } from './openOutlineEntry.js'
-import { readOutline, resolveOutlineTarget } from './outline.js'
+import { resolveDestination } from '../destinations.js'
+import { readOutline } from './outline.js'
 
 let doc
 let entries
@@ -36,11 +37,11 @@ describe('the outline of a real document', () => {
     ['a web link', 'Project website', null],
     ['a name the document does not define', 'Undefined name', null],
   ])('resolves %s', async (_, title, expected) => {
-    expect(await resolveOutlineTarget(doc.pdf, entryTitled(title).dest)).toBe(expected)
+    expect((await resolveDestination(doc.pdf, entryTitled(title).dest))?.index ?? null).toBe(expected)
   })
 
   it('rejects a reference to an object that is not a page', async () => {
-    await expect(resolveOutlineTarget(doc.pdf, entryTitled('Not a page').dest)).rejects.toThrow()
+    await expect(resolveDestination(doc.pdf, entryTitled('Not a page').dest)).rejects.toThrow()
   })
 })
 

@@ -3,9 +3,10 @@
 // so one scroll frame reads a handful of page boxes, not all of them.
 
 // `count` boxes in page order, `perRow` per row; `rectOf(index)` gives a box's
-// { top, bottom } on screen; `current` is the current page (from 1). Returns
-// the new current page.
-export function pageAtProbe({ count, perRow, rectOf, probe, current }) {
+// { top, bottom } on screen; `current` is the current page (from 1); `endBottom`
+// is the viewport's bottom edge when it is scrolled as far down as it goes, else
+// absent. Returns the new current page.
+export function pageAtProbe({ count, perRow, rectOf, probe, current, endBottom }) {
   const rows = Math.ceil(count / perRow)
   const rowBoxes = (row) => {
     const first = row * perRow
@@ -28,5 +29,10 @@ export function pageAtProbe({ count, perRow, rectOf, probe, current }) {
     // On equal distance the current page keeps its place, else the first wins.
     if (!best || distance < best.distance || (distance === best.distance && page === current)) best = { page, distance }
   }
-  return best ? best.page : current
+  if (!best) return current
+  // Scrolled to the end, the last pages never reach the probe line: a page
+  // further down that the user went to stays current while it shows.
+  if (endBottom !== undefined && current > best.page && current <= count && rectOf(current - 1).top < endBottom)
+    return current
+  return best.page
 }

@@ -36,6 +36,22 @@ describe('current page at the probe line', () => {
     expect(pageAtProbe({ count: boxes.length, perRow, rectOf, probe, current })).toBe(expected)
   })
 
+  // Six pages in a view from 400 to 700 scrolled to its end: page 4 is at the
+  // probe line (432), pages 5 and 6 show below it.
+  it.each([
+    ['the last page gone to stays current', 6, 700, 6],
+    ['a page below the probe line gone to stays current', 5, 700, 5],
+    ['a page above the one at the probe line gives way', 3, 700, 4],
+    ['not at the end, the probe line decides', 6, undefined, 4],
+    // The view's bottom at 600 reaches page 6's top (600) only when it passes it.
+    ['a page gone to that does not show gives way', 6, 600, 4],
+    ['a page gone to that shows by one pixel stays', 6, 601, 6],
+  ])('scrolled to the end: %s', (_, current, endBottom, expected) => {
+    const boxes = column(6)
+    const rectOf = (index) => boxes[index]
+    expect(pageAtProbe({ count: 6, perRow: 1, rectOf, probe: 432, current, endBottom })).toBe(expected)
+  })
+
   it('reads only a few boxes of a long document', () => {
     const boxes = column(5000)
     let reads = 0

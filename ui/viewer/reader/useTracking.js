@@ -20,12 +20,16 @@ export function useTracking(state, dom, reportPosition) {
       // The laid-out boxes' places, whether the stack has built them or not.
       const { count } = dom.geometry()
       if (!count) return
+      const view = dom.viewport.value
+      const box = view.getBoundingClientRect()
+      const atEnd = view.scrollTop + view.clientHeight >= view.scrollHeight - 1
       const page = pageAtProbe({
         count,
         perRow: pagesPerRow(mode.value),
         rectOf: dom.screenRects(),
-        probe: dom.viewport.value.getBoundingClientRect().top + PROBE_DEPTH,
+        probe: box.top + PROBE_DEPTH,
         current: current.value,
+        endBottom: atEnd ? box.bottom : undefined,
       })
       current.value = page
       pageField.value = page

@@ -1,10 +1,8 @@
 // Gives a generated test PDF (makePdf) an outline and named destinations by
-// appending an incremental update: a new catalog, the outline items and a
-// cross-reference section that points back at the original one. The original
-// bytes stay as they are, as an editor that adds bookmarks would leave them.
+// appending an incremental update (a new catalog and the outline items), as
+// an editor that adds bookmarks would leave it.
 
-const latin1 = new TextDecoder('latin1')
-const encoder = new TextEncoder()
+import { appendUpdate, readPdfText } from '../../test-support/incrementalUpdate.js'
 
 // `describe(pageRef)` returns { items, names }: `pageRef(n)` is the object
 // reference of page n (from 1) in PDF syntax. Each item is { title, dest,
@@ -12,13 +10,11 @@ const encoder = new TextEncoder()
 // "(intro)", an array such as "[12 0 R /Fit]", an action dictionary), `items`
 // the children. `names`: destination name → explicit destination array.
 export function withOutline(pdf, describe) {
-  const original = latin1.decode(pdf)
+  const { text: original, firstFree } = readPdfText(pdf)
   const pageObjects = [...original.matchAll(/(\d+) 0 obj\n<< \/Type \/Page /g)].map((match) => Number(match[1]))
   const pageRef = (page) => `${pageObjects[page - 1]} 0 R`
   const { items, names = {} } = describe(pageRef)
-  const previousXref = Number(original.match(/startxref\n(\d+)\n%%EOF\n?$/)[1])
   const catalog = original.match(/1 0 obj\n<< \/Type \/Catalog (.*?) >>/)[1]
-  const firstFree = Number([...original.matchAll(/\/Size (\d+)/g)].at(-1)[1])
 
   const bodies = new Map()
   let next = firstFree
@@ -57,26 +53,8 @@ export function withOutline(pdf, describe) {
     `<< /Type /Catalog ${catalog} /Outlines ${outlinesRoot} 0 R /Names << /Dests << /Names [${nameTree}] >> >> >>`,
   )
 
-  let text = ''
-  const offsets = new Map()
-  for (const [id, body] of bodies) {
-    offsets.set(id, pdf.length + byteLength(text))
-    text += `${id} 0 obj\n${body}\nendobj\n`
-  }
-  const entry = (id) => `${String(offsets.get(id)).padStart(10, '0')} 00000 n \n`
-  const added = [...bodies.keys()].filter((id) => id !== 1).sort((a, b) => a - b)
-  const xref = pdf.length + byteLength(text)
-  text += `xref\n1 1\n${entry(1)}${firstFree} ${added.length}\n${added.map(entry).join('')}`
-  text += `trailer\n<< /Size ${next} /Root 1 0 R /Prev ${previousXref} >>\nstartxref\n${xref}\n%%EOF\n`
-
-  const appended = encoder.encode(text)
-  const file = new Uint8Array(pdf.length + appended.length)
-  file.set(pdf)
-  file.set(appended, pdf.length)
-  return file
+  return appendUpdate(pdf, bodies, next)
 }
-
-const byteLength = (text) => encoder.encode(text).length
 
 // Text strings in UTF-16BE with a byte-order mark, so that any title survives.
 function utf16Text(value) {
