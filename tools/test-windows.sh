@@ -57,6 +57,7 @@ run_gtest() {
 
 prepare_wine() {
   [ -f "$WINEPREFIX/system.reg" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
   "$wine" wineboot -i >"$logs/wineboot.log" 2>&1
   "$wineserver" -w
 }

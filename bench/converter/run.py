@@ -479,6 +479,24 @@ def bench_word(args, cores):
         print("below a goal: " + ", ".join(misses))
 
 
+def windows_start(args):
+    """Keeps one Wine server for every run, as a Windows session has its services running, and prints what
+    starting a process under Wine costs: a run given no request, which every time below includes."""
+    subprocess.run([args.wineserver, "-p"], check=False)  # one already running says so and is used
+    # The first program of a Wine session starts its services, which would hold on to that program's pipes.
+    subprocess.run([args.wine, "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    cores = int(args.cores.split(",")[0])
+    starts = []
+    for _ in range(3):
+        start = time.perf_counter()
+        subprocess.run(["taskset", "-c", cpu_list(cores), args.wine, args.windows_converter], input="",
+                       capture_output=True, text=True)
+        starts.append(time.perf_counter() - start)
+    print(f"Windows build under Wine: starting it and ending on an empty request takes {min(starts):.2f} s "
+          "(best of 3); each of its times below includes that once.")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--converter", default=os.environ.get("VEXA_CONVERTER", str(HERE.parents[1] / "build-test" / "converter" / "vexa-converter")))
@@ -496,9 +514,12 @@ def main():
                              "of wider_set.py (fetched into ~/.cache/vexa-bench)")
     parser.add_argument("--windows-converter", help="vexa-converter.exe, run under Wine beside ours")
     parser.add_argument("--wine", default=shutil.which("wine64") or "/usr/lib/wine/wine64")
+    parser.add_argument("--wineserver", default=shutil.which("wineserver") or "/usr/lib/wine/wineserver")
     args = parser.parse_args()
     global first_core
     first_core = args.first_core
+    if args.windows_converter:
+        windows_start(args)
     with tempfile.TemporaryDirectory(prefix="vexa-bench-") as scratch:
         args.scratch = scratch
         for cores in (int(c) for c in args.cores.split(",")):
@@ -509,6 +530,8 @@ def main():
         # Word conversion is single-threaded; it runs once, on the first core count.
         if args.only in (None, "word"):
             bench_word(args, int(args.cores.split(",")[0]))
+    if args.windows_converter:
+        subprocess.run([args.wineserver, "-k"], check=False)
 
 
 if __name__ == "__main__":

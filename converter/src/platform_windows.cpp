@@ -2,8 +2,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -140,7 +140,8 @@ int make_directory(const std::string& path) {
 std::FILE* open_for_writing(const std::string& path) { return ::_wfopen(wide(path).c_str(), L"wb"); }
 
 int write_file(const std::string& path, std::string_view bytes) {
-  Handle file(::CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(
+      ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return last_errno();
   if (int error = write_all(file.get(), bytes)) return error;
   return file.close_checked();

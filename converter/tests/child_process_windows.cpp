@@ -87,7 +87,8 @@ ChildProcess::ChildProcess(const std::string& program) : parts_(std::make_unique
     throw std::runtime_error("CreatePipe failed");
   ::SetHandleInformation(parts_->input, HANDLE_FLAG_INHERIT, 0);
   ::SetHandleInformation(parts_->output, HANDLE_FLAG_INHERIT, 0);
-  HANDLE null = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE null =
+      ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
