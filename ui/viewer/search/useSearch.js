@@ -22,7 +22,8 @@
 //   remembered: the view memory's { query, open, hit }, or nothing.
 //
 // Returns the state as refs (`query` is the one to write, by the search
-// bar's field), `status` (the bar's text), `groupHits` (the results list's
+// bar's field), `status` (the status text of the state at this moment),
+// `shownStatus` (the text for the bar, see below), `groupHits` (the results list's
 // entries), `matchesOf(page)` and `activeOn(page)` (a page surface's
 // `matches` and `active`), and the operations below.
 import { computed, nextTick, ref, shallowReactive, shallowRef, triggerRef, watch } from 'vue'
@@ -37,6 +38,8 @@ import { searchStatus } from './status.js'
 export const QUERY_DELAY_MS = 180
 // Pages read between two turns given back to the browser.
 export const PAGES_PER_TURN = 8
+// How often the bar's count of pages searched moves on while a search runs.
+export const STATUS_INTERVAL_MS = 250
 
 const nextTurn = () =>
   new Promise((resolve) => {
@@ -86,6 +89,38 @@ export function useSearch(reader, remembered) {
       searchablePages: searchablePages.value,
     }),
   )
+
+  // The bar's text. While a search runs its count moves on with every page,
+  // hundreds of times a second; the bar then shows it at most once every
+  // STATUS_INTERVAL_MS, first at once and then the count of the moment.
+  // Faster, nobody reads it, and each change costs a frame: the engine
+  // composes the whole window again for it, in software where there is no
+  // graphics processor, taking more processor time than the search itself.
+  // The live region likewise reads out no more than that. Every other text
+  // shows at once, so the end of a search is never late. The watcher runs
+  // once the state of a turn has settled: a change of query passes through
+  // texts never meant to show.
+  const shownStatus = shallowRef(status.value)
+  let statusTimer = 0
+  function cancelStatusUpdate() {
+    clearTimeout(statusTimer)
+    statusTimer = 0
+  }
+  function showStatus() {
+    shownStatus.value = status.value
+    statusTimer = setTimeout(() => {
+      statusTimer = 0
+      if (shownStatus.value !== status.value) showStatus()
+    }, STATUS_INTERVAL_MS)
+  }
+  watch(status, (text) => {
+    if (!searching.value) {
+      cancelStatusUpdate()
+      shownStatus.value = text
+    } else if (!statusTimer) {
+      showStatus()
+    }
+  })
 
   function cancelStart() {
     clearTimeout(startTimer)
@@ -232,6 +267,7 @@ export function useSearch(reader, remembered) {
   function stop() {
     generation += 1
     cancelStart()
+    cancelStatusUpdate()
   }
 
   const remember = () => ({ query: query.value, open: open.value, hit: current.value })
@@ -255,6 +291,7 @@ export function useSearch(reader, remembered) {
     searchablePages,
     failedPages,
     status,
+    shownStatus,
     matchesOf,
     activeOn,
     runSearch,

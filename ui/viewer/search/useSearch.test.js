@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, watch } from 'vue'
 import { commonOptions, getDocument } from '../pdfjs.js'
 import { makePdf } from '../test-support/makePdf.js'
-import { QUERY_DELAY_MS, useSearch } from './useSearch.js'
+import { QUERY_DELAY_MS, STATUS_INTERVAL_MS, useSearch } from './useSearch.js'
 
 const tasks = []
 const scopes = []
@@ -288,6 +288,48 @@ describe('the query', () => {
 })
 
 describe('the search bar and the reader', () => {
+  it('shows the count of a running search once an interval, and its end at once', async () => {
+    const pdf = await pdfOf(pagesWith(40, () => 'hay'))
+    const { reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    // The bar's interval runs on a clock of the test's own; every other timer
+    // (the delay of the query, the turns) runs as it would.
+    const held = new Map()
+    let lastId = 0
+    const setTimeout = globalThis.setTimeout
+    const clearTimeout = globalThis.clearTimeout
+    vi.spyOn(globalThis, 'setTimeout').mockImplementation((callback, delay, ...rest) => {
+      if (delay !== STATUS_INTERVAL_MS) return setTimeout(callback, delay, ...rest)
+      lastId -= 1
+      held.set(lastId, callback)
+      return lastId
+    })
+    vi.spyOn(globalThis, 'clearTimeout').mockImplementation((id) => (held.has(id) ? held.delete(id) : clearTimeout(id)))
+    const intervalEnds = () => {
+      const due = [...held.values()]
+      held.clear()
+      due.forEach((callback) => callback())
+    }
+    const shown = []
+    let changes = 0
+    scopes.at(-1).run(() => {
+      watch(search.shownStatus, (text) => shown.push(text), { flush: 'sync' })
+      watch(search.status, () => (changes += 1), { flush: 'sync' })
+    })
+    search.query.value = 'needle'
+    await until(() => search.pagesSearched.value >= 10)
+    intervalEnds()
+    await until(() => search.pagesSearched.value >= 12)
+    intervalEnds()
+    // An interval in which the count stood still: its next move shows at once.
+    intervalEnds()
+    await until(() => !search.searching.value)
+    expect(shown).toEqual(['检索 0/40 页', '检索 10/40 页', '检索 12/40 页', '检索 13/40 页', '未找到匹配文字'])
+    expect(changes).toBeGreaterThan(40)
+    // The end left no interval running.
+    expect(held.size).toBe(0)
+  })
+
   it('opens with the focus in the field', async () => {
     const pdf = await pdfOf(['hay'])
     const { calls, reader } = readerFor(pdf)
