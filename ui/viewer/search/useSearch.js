@@ -154,40 +154,53 @@ export function useSearch(reader, remembered) {
     if (!searching.value) return
     const jumpToFirst = !(Number.isInteger(restoreIndex) && restoreIndex >= 0)
     restoring = jumpToFirst ? -1 : restoreIndex
-    for (let page = 1; page <= pageCount; page += 1) {
-      const pageText = await extractPageText(pdf, page).catch(() => null)
-      if (stale()) {
-        if (pageText) release(pageText.page, page)
-        return
-      }
-      if (!pageText) {
-        failedPages.value += 1
-      } else {
-        reader.recordPageText(page, pageText.hasText)
-        if (pageText.hasText) searchablePages.value += 1
-        const found = findTextMatches(pageText.items, text)
-        if (found.length > 0) {
-          const firstHits = hits.value.length === 0
-          matches.set(page, found)
-          found.forEach((match, local) => hits.value.push({ page, local, snippet: hitSnippet(pageText.items, match) }))
-          triggerRef(hits)
-          if (firstHits && jumpToFirst) {
-            reader.pushBack()
-            await goToHit()
-          } else if (restoring >= 0 && hits.value.length > restoring) {
-            current.value = restoring
-            restoring = -1
-          }
+    // Each page's text is asked for before the page before it is matched, so
+    // that the worker reads it while the matching runs here. A run that
+    // stops releases the page it read ahead once that arrives.
+    const read = (page) => (page <= pageCount ? extractPageText(pdf, page).catch(() => null) : null)
+    let ahead = read(1)
+    try {
+      for (let page = 1; page <= pageCount; page += 1) {
+        const pageText = await ahead
+        ahead = null
+        if (stale()) {
+          if (pageText) release(pageText.page, page)
+          return
         }
-        // After the jump, so that the page jumped to keeps its resources.
-        release(pageText.page, page)
-        if (stale()) return
+        ahead = read(page + 1)
+        if (!pageText) {
+          failedPages.value += 1
+        } else {
+          reader.recordPageText(page, pageText.hasText)
+          if (pageText.hasText) searchablePages.value += 1
+          const found = findTextMatches(pageText.items, text)
+          if (found.length > 0) {
+            const firstHits = hits.value.length === 0
+            matches.set(page, found)
+            found.forEach((match, local) =>
+              hits.value.push({ page, local, snippet: hitSnippet(pageText.items, match) }),
+            )
+            triggerRef(hits)
+            if (firstHits && jumpToFirst) {
+              reader.pushBack()
+              await goToHit()
+            } else if (restoring >= 0 && hits.value.length > restoring) {
+              current.value = restoring
+              restoring = -1
+            }
+          }
+          // After the jump, so that the page jumped to keeps its resources.
+          release(pageText.page, page)
+          if (stale()) return
+        }
+        pagesSearched.value = page
+        if (page % PAGES_PER_TURN === 0) {
+          await nextTurn()
+          if (stale()) return
+        }
       }
-      pagesSearched.value = page
-      if (page % PAGES_PER_TURN === 0) {
-        await nextTurn()
-        if (stale()) return
-      }
+    } finally {
+      ahead?.then((pageText) => pageText && release(pageText.page, pageText.page.pageNumber))
     }
     searching.value = false
   }

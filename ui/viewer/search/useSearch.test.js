@@ -216,6 +216,37 @@ describe('the search of a document', () => {
     expect(cleanups.map((spy) => spy.mock.calls.length).every((count) => count <= 1)).toBe(true)
   })
 
+  it('reads each page ahead while matching the one before, and releases the page read ahead when it stops', async () => {
+    const pdf = await pdfOf(pagesWith(24, () => 'hay'))
+    const proxies = await Promise.all(pagesWith(24, (page) => pdf.getPage(page)))
+    const released = new Set()
+    let aheadReleased = () => {}
+    proxies.forEach((proxy, index) => {
+      const cleanup = proxy.cleanup.bind(proxy)
+      vi.spyOn(proxy, 'cleanup').mockImplementation(() => {
+        released.add(index + 1)
+        if (index + 1 === 5) aheadReleased()
+        return cleanup()
+      })
+    })
+    const getPage = vi.spyOn(pdf, 'getPage')
+    const { reader } = readerFor(pdf, { current: 1, visible: [1] })
+    const search = searchFor(reader)
+    search.query.value = 'needle'
+    const run = search.runSearch()
+    // Page 4 is matched while page 5 is on its way.
+    await until(() => search.pagesSearched.value >= 4)
+    expect(getPage.mock.calls.map(([page]) => page)).toEqual([1, 2, 3, 4, 5])
+    search.stop()
+    await run
+    await new Promise((resolve) => {
+      aheadReleased = resolve
+      if (released.has(5)) resolve()
+    })
+    expect(getPage.mock.calls.length).toBe(5)
+    expect([...released].sort((a, b) => a - b)).toEqual([2, 3, 4, 5])
+  })
+
   it('gives the browser a turn after every eighth page', async () => {
     const pdf = await pdfOf(pagesWith(20, () => 'hay'))
     const { reader } = readerFor(pdf)
