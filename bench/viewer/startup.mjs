@@ -33,7 +33,8 @@ import { build } from 'vite'
 import { ensureDisplay, makeUser, readerBinary, sleep } from '../../tests/e2e/rig.mjs'
 import { closeEngines, isWebKitProcess, MINIBROWSER_OPTIONS, startDriven } from './engines.mjs'
 import { writeImagePdf } from './imagePdf.mjs'
-import { engineProcesses, memorySampler } from './memory.mjs'
+import { memorySampler } from './memory.mjs'
+import { engineProcesses } from './processes.mjs'
 
 const repo = resolve(import.meta.dirname, '../..')
 const work = join(tmpdir(), `vexa-startup-bench-${process.pid}`)
