@@ -22,7 +22,8 @@
 //   remembered: the view memory's { query, open, hit }, or nothing.
 //
 // Returns the state as refs (`query` is the one to write, by the search
-// bar's field), `status` (the bar's text), `groupHits` (the results list's
+// bar's field), `status` (the status text of the state at this moment),
+// `shownStatus` (the text for the bar, see below), `groupHits` (the results list's
 // entries), `matchesOf(page)` and `activeOn(page)` (a page surface's
 // `matches` and `active`), and the operations below.
 import { computed, nextTick, ref, shallowReactive, shallowRef, triggerRef, watch } from 'vue'
@@ -37,6 +38,8 @@ import { searchStatus } from './status.js'
 export const QUERY_DELAY_MS = 180
 // Pages read between two turns given back to the browser.
 export const PAGES_PER_TURN = 8
+// How often the bar's count of pages searched moves on while a search runs.
+export const STATUS_INTERVAL_MS = 250
 
 const nextTurn = () =>
   new Promise((resolve) => {
@@ -87,6 +90,38 @@ export function useSearch(reader, remembered) {
     }),
   )
 
+  // The bar's text. While a search runs its count moves on with every page,
+  // hundreds of times a second; the bar then shows it at most once every
+  // STATUS_INTERVAL_MS, first at once and then the count of the moment.
+  // Faster, nobody reads it, and each change costs a frame: the engine
+  // composes the whole window again for it, in software where there is no
+  // graphics processor, taking more processor time than the search itself.
+  // The live region likewise reads out no more than that. Every other text
+  // shows at once, so the end of a search is never late. The watcher runs
+  // once the state of a turn has settled: a change of query passes through
+  // texts never meant to show.
+  const shownStatus = shallowRef(status.value)
+  let statusTimer = 0
+  function cancelStatusUpdate() {
+    clearTimeout(statusTimer)
+    statusTimer = 0
+  }
+  function showStatus() {
+    shownStatus.value = status.value
+    statusTimer = setTimeout(() => {
+      statusTimer = 0
+      if (shownStatus.value !== status.value) showStatus()
+    }, STATUS_INTERVAL_MS)
+  }
+  watch(status, (text) => {
+    if (!searching.value) {
+      cancelStatusUpdate()
+      shownStatus.value = text
+    } else if (!statusTimer) {
+      showStatus()
+    }
+  })
+
   function cancelStart() {
     clearTimeout(startTimer)
     startTimer = 0
@@ -119,40 +154,53 @@ export function useSearch(reader, remembered) {
     if (!searching.value) return
     const jumpToFirst = !(Number.isInteger(restoreIndex) && restoreIndex >= 0)
     restoring = jumpToFirst ? -1 : restoreIndex
-    for (let page = 1; page <= pageCount; page += 1) {
-      const pageText = await extractPageText(pdf, page).catch(() => null)
-      if (stale()) {
-        if (pageText) release(pageText.page, page)
-        return
-      }
-      if (!pageText) {
-        failedPages.value += 1
-      } else {
-        reader.recordPageText(page, pageText.hasText)
-        if (pageText.hasText) searchablePages.value += 1
-        const found = findTextMatches(pageText.items, text)
-        if (found.length > 0) {
-          const firstHits = hits.value.length === 0
-          matches.set(page, found)
-          found.forEach((match, local) => hits.value.push({ page, local, snippet: hitSnippet(pageText.items, match) }))
-          triggerRef(hits)
-          if (firstHits && jumpToFirst) {
-            reader.pushBack()
-            await goToHit()
-          } else if (restoring >= 0 && hits.value.length > restoring) {
-            current.value = restoring
-            restoring = -1
-          }
+    // Each page's text is asked for before the page before it is matched, so
+    // that the worker reads it while the matching runs here. A run that
+    // stops releases the page it read ahead once that arrives.
+    const read = (page) => (page <= pageCount ? extractPageText(pdf, page).catch(() => null) : null)
+    let ahead = read(1)
+    try {
+      for (let page = 1; page <= pageCount; page += 1) {
+        const pageText = await ahead
+        ahead = null
+        if (stale()) {
+          if (pageText) release(pageText.page, page)
+          return
         }
-        // After the jump, so that the page jumped to keeps its resources.
-        release(pageText.page, page)
-        if (stale()) return
+        ahead = read(page + 1)
+        if (!pageText) {
+          failedPages.value += 1
+        } else {
+          reader.recordPageText(page, pageText.hasText)
+          if (pageText.hasText) searchablePages.value += 1
+          const found = findTextMatches(pageText.items, text)
+          if (found.length > 0) {
+            const firstHits = hits.value.length === 0
+            matches.set(page, found)
+            found.forEach((match, local) =>
+              hits.value.push({ page, local, snippet: hitSnippet(pageText.items, match) }),
+            )
+            triggerRef(hits)
+            if (firstHits && jumpToFirst) {
+              reader.pushBack()
+              await goToHit()
+            } else if (restoring >= 0 && hits.value.length > restoring) {
+              current.value = restoring
+              restoring = -1
+            }
+          }
+          // After the jump, so that the page jumped to keeps its resources.
+          release(pageText.page, page)
+          if (stale()) return
+        }
+        pagesSearched.value = page
+        if (page % PAGES_PER_TURN === 0) {
+          await nextTurn()
+          if (stale()) return
+        }
       }
-      pagesSearched.value = page
-      if (page % PAGES_PER_TURN === 0) {
-        await nextTurn()
-        if (stale()) return
-      }
+    } finally {
+      ahead?.then((pageText) => pageText && release(pageText.page, pageText.page.pageNumber))
     }
     searching.value = false
   }
@@ -232,6 +280,7 @@ export function useSearch(reader, remembered) {
   function stop() {
     generation += 1
     cancelStart()
+    cancelStatusUpdate()
   }
 
   const remember = () => ({ query: query.value, open: open.value, hit: current.value })
@@ -255,6 +304,7 @@ export function useSearch(reader, remembered) {
     searchablePages,
     failedPages,
     status,
+    shownStatus,
     matchesOf,
     activeOn,
     runSearch,

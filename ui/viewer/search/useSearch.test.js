@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, watch } from 'vue'
 import { commonOptions, getDocument } from '../pdfjs.js'
 import { makePdf } from '../test-support/makePdf.js'
-import { QUERY_DELAY_MS, useSearch } from './useSearch.js'
+import { QUERY_DELAY_MS, STATUS_INTERVAL_MS, useSearch } from './useSearch.js'
 
 const tasks = []
 const scopes = []
@@ -216,6 +216,37 @@ describe('the search of a document', () => {
     expect(cleanups.map((spy) => spy.mock.calls.length).every((count) => count <= 1)).toBe(true)
   })
 
+  it('reads each page ahead while matching the one before, and releases the page read ahead when it stops', async () => {
+    const pdf = await pdfOf(pagesWith(24, () => 'hay'))
+    const proxies = await Promise.all(pagesWith(24, (page) => pdf.getPage(page)))
+    const released = new Set()
+    let aheadReleased = () => {}
+    proxies.forEach((proxy, index) => {
+      const cleanup = proxy.cleanup.bind(proxy)
+      vi.spyOn(proxy, 'cleanup').mockImplementation(() => {
+        released.add(index + 1)
+        if (index + 1 === 5) aheadReleased()
+        return cleanup()
+      })
+    })
+    const getPage = vi.spyOn(pdf, 'getPage')
+    const { reader } = readerFor(pdf, { current: 1, visible: [1] })
+    const search = searchFor(reader)
+    search.query.value = 'needle'
+    const run = search.runSearch()
+    // Page 4 is matched while page 5 is on its way.
+    await until(() => search.pagesSearched.value >= 4)
+    expect(getPage.mock.calls.map(([page]) => page)).toEqual([1, 2, 3, 4, 5])
+    search.stop()
+    await run
+    await new Promise((resolve) => {
+      aheadReleased = resolve
+      if (released.has(5)) resolve()
+    })
+    expect(getPage.mock.calls.length).toBe(5)
+    expect([...released].sort((a, b) => a - b)).toEqual([2, 3, 4, 5])
+  })
+
   it('gives the browser a turn after every eighth page', async () => {
     const pdf = await pdfOf(pagesWith(20, () => 'hay'))
     const { reader } = readerFor(pdf)
@@ -288,6 +319,48 @@ describe('the query', () => {
 })
 
 describe('the search bar and the reader', () => {
+  it('shows the count of a running search once an interval, and its end at once', async () => {
+    const pdf = await pdfOf(pagesWith(40, () => 'hay'))
+    const { reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    // The bar's interval runs on a clock of the test's own; every other timer
+    // (the delay of the query, the turns) runs as it would.
+    const held = new Map()
+    let lastId = 0
+    const setTimeout = globalThis.setTimeout
+    const clearTimeout = globalThis.clearTimeout
+    vi.spyOn(globalThis, 'setTimeout').mockImplementation((callback, delay, ...rest) => {
+      if (delay !== STATUS_INTERVAL_MS) return setTimeout(callback, delay, ...rest)
+      lastId -= 1
+      held.set(lastId, callback)
+      return lastId
+    })
+    vi.spyOn(globalThis, 'clearTimeout').mockImplementation((id) => (held.has(id) ? held.delete(id) : clearTimeout(id)))
+    const intervalEnds = () => {
+      const due = [...held.values()]
+      held.clear()
+      due.forEach((callback) => callback())
+    }
+    const shown = []
+    let changes = 0
+    scopes.at(-1).run(() => {
+      watch(search.shownStatus, (text) => shown.push(text), { flush: 'sync' })
+      watch(search.status, () => (changes += 1), { flush: 'sync' })
+    })
+    search.query.value = 'needle'
+    await until(() => search.pagesSearched.value >= 10)
+    intervalEnds()
+    await until(() => search.pagesSearched.value >= 12)
+    intervalEnds()
+    // An interval in which the count stood still: its next move shows at once.
+    intervalEnds()
+    await until(() => !search.searching.value)
+    expect(shown).toEqual(['检索 0/40 页', '检索 10/40 页', '检索 12/40 页', '检索 13/40 页', '未找到匹配文字'])
+    expect(changes).toBeGreaterThan(40)
+    // The end left no interval running.
+    expect(held.size).toBe(0)
+  })
+
   it('opens with the focus in the field', async () => {
     const pdf = await pdfOf(['hay'])
     const { calls, reader } = readerFor(pdf)
