@@ -238,6 +238,15 @@ build_libzip() {
     -DENABLE_MBEDTLS=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 }
 
+build_libxml2() {
+  # Only the reader the converter's tests check documents with.
+  cmake_build src -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF \
+    -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_TESTS=OFF \
+    -DLIBXML2_WITH_PROGRAMS=OFF
+  # Its own pkg-config file, where it writes one, does not say that it is static.
+  write_pc libxml-2.0 "-lxml2 -lws2_32 -lbcrypt" "-I\${prefix}/include/libxml2 -DLIBXML_STATIC"
+}
+
 build_qpdf() {
   # qpdf names Windows' advapi32 as MSVC spells it, which a case-sensitive
   # file system does not find.
@@ -296,6 +305,7 @@ build jbig2dec jbig2dec
 build mujs mujs
 build libisal libisal
 build libzip libzip
+build libxml2 libxml2
 build qpdf qpdf
 build mupdf mupdf
 

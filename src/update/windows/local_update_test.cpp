@@ -1,5 +1,6 @@
 #include "update/local_update.h"
 
+#include <chrono>
 #include <fstream>
 
 #include "platform/paths.h"
@@ -44,6 +45,15 @@ class WindowsLocalUpdate : public ::testing::Test {
   fs::path manifest;
 };
 
+// The started copy has said its arguments but may still be running, and a
+// running program's file cannot be removed: waits for it to end, up to 20 s.
+void remove_once_released(const fs::path& folder) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::error_code error;
+  while (fs::remove_all(folder, error), error && std::chrono::steady_clock::now() < deadline) Sleep(20);
+  EXPECT_FALSE(error) << error.message();
+}
+
 TEST_F(WindowsLocalUpdate, CheckOnlyAnswersTheNewerVersion) {
   EXPECT_EQ(local_update(manifest, false, testing::windows_test_settings(feed::kRelease)).value(), feed::kVersion);
 }
@@ -58,7 +68,7 @@ TEST_F(WindowsLocalUpdate, InstallStartsACopyInAFolderOfItsOwnWithoutArguments) 
   for (const auto& folder : after) {
     if (std::find(before.begin(), before.end(), folder) != before.end()) continue;
     EXPECT_EQ(fs::file_size(folder / L"VexaSetup.exe"), fs::file_size(testing::test_installer()));
-    fs::remove_all(folder);
+    remove_once_released(folder);
   }
 }
 
