@@ -3,11 +3,11 @@
 // set so that no command reaches past its own decoding into lasting work: an
 // online update "runs" (a conversion is refused right after its checks), and
 // the commands that would start programs or reach the network are left out.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <string>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "core/command_bridge.h"
 #include "main/conversion_jobs.h"
 #include "main/host_commands.h"
+#include "platform/off_window_thread.h"
 #include "platform/worker_pool.h"
 #include "update/testing/release_fixture.h"
 #include "update/update_commands.h"
@@ -70,13 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host->reset();
   const char* command = kCommands[data[0] % std::size(kCommands)];
   std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
-  std::promise<void> answered;
-  int answers = 0;
-  host->bridge.dispatch(command, std::move(body), [&](Reply) {
-    if (answers++ == 0) answered.set_value();
-  });
-  // local_update answers from the pool; the others at once.
-  answered.get_future().wait();
+  std::atomic<int> answers = 0;
+  host->bridge.dispatch(command, std::move(body), [&](Reply) { ++answers; });
+  // local_update answers from the pool, the file commands on the window's
+  // loop once their thread is done, the others at once.
+  platform::run_main_loop_until([&] { return answers > 0; });
   if (answers != 1) __builtin_trap();
   return 0;
 }

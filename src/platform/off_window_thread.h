@@ -27,7 +27,8 @@ void run_off_window_thread(Work work, Done done, std::function<void(std::string)
 }
 
 // Runs the window thread's event loop until `finished()` holds, for callers
-// without a window that runs it (tests).
+// without a window that runs it (tests); `finished` may be made true from any
+// thread.
 void run_main_loop_until(const std::function<bool()>& finished);
 
 }  // namespace vexa_pdf_reader::platform

@@ -19,7 +19,11 @@ void run_off_window_thread(std::function<std::function<void()>()> work, std::fun
 }
 
 void run_main_loop_until(const std::function<bool()>& finished) {
-  while (!finished()) g_main_context_iteration(nullptr, TRUE);
+  // Not blocking in the loop: `finished` may turn true from another thread
+  // without any work queued to wake it.
+  while (!finished()) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
 }
 
 }  // namespace vexa_pdf_reader::platform
