@@ -24,6 +24,7 @@ import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 import { closeEngines, engines } from './engines.mjs'
 import { memorySampler } from './memory.mjs'
 import { processorSeconds } from './processes.mjs'
+import { median } from './stats.mjs'
 
 const repo = resolve(import.meta.dirname, '../..')
 const work = join(tmpdir(), `vexa-search-bench-${process.pid}`)
@@ -70,11 +71,6 @@ async function measure(engine, base, viewer, file) {
   }
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b)
-  const middle = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
-}
 const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`
 const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`
 const spread = (values, format) =>

@@ -28,6 +28,7 @@ import {
   stopDisplay,
 } from '../../tests/e2e/rig.mjs'
 import { launchLater, reloadWithStored } from '../../tests/e2e/window.mjs'
+import { median } from './stats.mjs'
 
 const RUNS = Number(process.env.VEXA_BENCH_RUNS ?? 5)
 const FILE = join(corpusDir, 'large-cjk-ja-pldoc-270p.pdf')
@@ -110,11 +111,6 @@ async function measure(program) {
   }
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b)
-  const middle = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
-}
 const ms = (value) => `${Math.round(value)} ms`
 const spread = (values) => `${ms(median(values))} (${ms(Math.min(...values))}-${ms(Math.max(...values))})`
 

@@ -35,6 +35,7 @@ import { closeEngines, isWebKitProcess, MINIBROWSER_OPTIONS, startDriven } from 
 import { writeImagePdf } from './imagePdf.mjs'
 import { memorySampler } from './memory.mjs'
 import { engineProcesses } from './processes.mjs'
+import { median } from './stats.mjs'
 
 const repo = resolve(import.meta.dirname, '../..')
 const work = join(tmpdir(), `vexa-startup-bench-${process.pid}`)
@@ -308,11 +309,6 @@ function servePeer(pageFolder) {
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)))
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b)
-  const middle = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
-}
 // Figures that a run did not reach are left out of the medians and shown as "-".
 const figure = (format) => (value) => (value === undefined ? '-' : format(value))
 const mib = figure((bytes) => `${(bytes / 1048576).toFixed(bytes < 10485760 ? 2 : 0)} MiB`)

@@ -32,6 +32,7 @@ import { launchLater } from '../../tests/e2e/window.mjs'
 import { isWebKitProcess } from './engines.mjs'
 import { memorySampler } from './memory.mjs'
 import { engineProcesses } from './processes.mjs'
+import { median } from './stats.mjs'
 
 const RUNS = Number(process.env.VEXA_BENCH_RUNS ?? 3)
 const FILES = [
@@ -136,11 +137,6 @@ async function measure(program) {
   }
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b)
-  const middle = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
-}
 const mib = (bytes) => `${Math.round(bytes / 1048576)} MiB`
 const spread = (values, format) =>
   `${format(median(values))} (${format(Math.min(...values))}-${format(Math.max(...values))})`
