@@ -34,6 +34,9 @@ def words(text):
 def docx_text(path):
     with zipfile.ZipFile(path) as archive:
         xml = archive.read("word/document.xml").decode("utf-8")
+    # A shape written twice, as DrawingML and as VML for older readers, shows
+    # its text once: Word shows the first choice and ignores the fallback.
+    xml = re.sub(r"<mc:Fallback>.*?</mc:Fallback>", "", xml, flags=re.DOTALL)
     # Only the runs' text counts; paragraph and cell ends, tabs and breaks
     # part words. Blanks inside the markup (between attributes) are no text.
     parts = re.findall(r"<w:t(?: [^>]*)?>([^<]*)</w:t>|(</w:p>|</w:tc>|<w:tab/>|<w:br/>)", xml)

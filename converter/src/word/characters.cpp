@@ -1,8 +1,84 @@
 #include "word/characters.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vexa::word {
+namespace {
+
+// Scripts are set smaller than the text they belong to (TeX sets them at
+// 7 and 5 tenths of it), and off its baseline, above it or below, by more
+// than the descents of the two sizes differ. Sizes and shifts are shares of
+// the base's size.
+constexpr float kScriptSize = 0.8f;
+constexpr float kScriptShift = 0.15f;
+// Word spaces are a third of the size and shrink to two ninths at most; a
+// gap of less than a fifth before a script is none.
+constexpr float kScriptGap = 0.2f;
+
+bool is_script_of(const Glyph& script, const Glyph& base) {
+  return script.style.size <= kScriptSize * base.style.size &&
+         std::fabs(script.box.y1 - base.box.y1) >= kScriptShift * base.style.size;
+}
+
+const Glyph* first_visible(const Line& line) {
+  auto it = std::find_if(line.glyphs.begin(), line.glyphs.end(), [](const Glyph& g) { return !is_space(g.c); });
+  return it == line.glyphs.end() ? nullptr : &*it;
+}
+
+const Glyph* last_visible(const Line& line) {
+  auto it = std::find_if(line.glyphs.rbegin(), line.glyphs.rend(), [](const Glyph& g) { return !is_space(g.c); });
+  return it == line.glyphs.rend() ? nullptr : &*it;
+}
+
+float largest_size(const Line& line) {
+  float size = 0;
+  for (const auto& g : line.glyphs) size = std::max(size, g.style.size);
+  return size;
+}
+
+// A line opening with a script that starts under the last glyph of the
+// line before, one above the other, within that line's height.
+bool stacks_under(const Line& last, const Line& line) {
+  const Glyph* above = last_visible(last);
+  const Glyph* under = first_visible(line);
+  if (!above || !under || last.vertical || line.vertical) return false;
+  return under->style.size <= kScriptSize * largest_size(last) && under->box.x0 < above->box.x1 &&
+         under->box.x0 > above->box.x0 - 0.5f * above->style.size &&
+         std::fabs(under->box.cy() - above->box.cy()) > 0.3f * above->style.size && under->box.cy() > last.box.y0 &&
+         under->box.cy() < last.box.y1;
+}
+
+// The scripts that open `line` go in among the glyphs that end `last` by
+// where each begins, a subscript first where both begin together, as
+// formulas are written; the rest of `line` after them.
+void continue_with_scripts(Line& last, const Line& line) {
+  float script = kScriptSize * largest_size(last);
+  auto end = std::find_if(line.glyphs.begin(), line.glyphs.end(),
+                          [&](const Glyph& g) { return is_space(g.c) || g.style.size > script; });
+  float start = first_visible(line)->box.x0;
+  auto at = last.glyphs.end();
+  while (at != last.glyphs.begin() && (at - 1)->box.x0 >= start && !is_space((at - 1)->c)) --at;
+  last.glyphs.insert(at, line.glyphs.begin(), end);
+  last.glyphs.insert(last.glyphs.end(), end, line.glyphs.end());
+  last.box = last.box.united(line.box);
+}
+
+// MuPDF measures the gap before a glyph against that glyph's size, which
+// for a script is small; against its base's size, a letter's slant set
+// clear of its exponent is no space.
+void close_script_gaps(Line& line) {
+  auto& glyphs = line.glyphs;
+  for (std::size_t i = 1; i + 1 < glyphs.size(); ++i) {
+    const Glyph& before = glyphs[i - 1];
+    const Glyph& after = glyphs[i + 1];
+    if (is_space(glyphs[i].c) && !is_space(before.c) && !is_space(after.c) && is_script_of(after, before) &&
+        after.box.x0 - before.box.x1 < kScriptGap * before.style.size)
+      glyphs.erase(glyphs.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+}  // namespace
 
 char32_t combining_form(char32_t c) {
   switch (c) {
@@ -50,6 +126,18 @@ void read_control_codes(std::vector<Glyph>& glyphs) {
     read.push_back(g);
   }
   glyphs = std::move(read);
+}
+
+void attach_scripts(std::vector<Line>& lines) {
+  std::vector<Line> joined;
+  for (auto& line : lines) {
+    if (!joined.empty() && stacks_under(joined.back(), line))
+      continue_with_scripts(joined.back(), line);
+    else
+      joined.push_back(std::move(line));
+  }
+  for (auto& line : joined) close_script_gaps(line);
+  lines = std::move(joined);
 }
 
 }  // namespace vexa::word

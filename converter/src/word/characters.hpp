@@ -2,7 +2,7 @@
 // What a glyph is as text: the classes of characters the layout rules ask
 // about, accents set as glyphs of their own, and the two faults of glyphs as
 // MuPDF reads them that the page reader mends (control codes in place of
-// ligatures, letters painted twice).
+// ligatures, letters painted twice, scripts parted from their base).
 #include <vector>
 
 #include "word/model.hpp"
@@ -38,5 +38,13 @@ bool repaints(const Glyph& before, const Glyph& next);
 // its T1 layout and at 11 to 15 in the older OT1 one; the line keeps those
 // as ligature characters and drops the other codes below 32 but the tab.
 void read_control_codes(std::vector<Glyph>& glyphs);
+
+// Scripts set small beside their base: MuPDF starts a new line at a
+// subscript set back under a superscript (x with 1 below and 2 above), and
+// takes the small gap before a script for a word space. The lines of a
+// block, in MuPDF's order, come back with each such pair of scripts on the
+// line of its base, in the order the two begin, and no blank between a
+// script and its base.
+void attach_scripts(std::vector<Line>& lines);
 
 }  // namespace vexa::word

@@ -403,6 +403,7 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
         }
       if (!l.glyphs.empty()) out.lines.push_back(std::move(l));
     }
+    attach_scripts(out.lines);
     if (!out.lines.empty()) content.items.emplace_back(std::move(out));
   }
 

@@ -348,10 +348,26 @@ std::optional<std::pair<std::size_t, FoundTable>> table_from_alignment(PageConte
   if (xs.size() < min_columns + 1) return std::nullopt;
   auto rows_at = cluster(centres, 0.5f * size);
   if (rows_at.size() < 2) return std::nullopt;
-  std::vector<float> ys{region.y0};
-  for (std::size_t r = 1; r < rows_at.size(); ++r) ys.push_back((rows_at[r - 1] + rows_at[r]) / 2);
-  ys.push_back(region.y1);
   int columns = static_cast<int>(xs.size()) - 1;
+  // The cells each text line fills; a line filling one cell, not the
+  // first, holds the rest of a cell's text wrapped from the row above.
+  std::vector<std::vector<bool>> filled(rows_at.size(), std::vector<bool>(static_cast<std::size_t>(columns)));
+  for (const auto& ref : refs) {
+    const Glyph& g = glyph_at(page, ref);
+    if (is_space(g.c)) continue;
+    auto nearest = std::min_element(rows_at.begin(), rows_at.end(), [&](float a, float b) {
+      return std::fabs(a - g.box.cy()) < std::fabs(b - g.box.cy());
+    });
+    int c = std::clamp(bound_index(xs, g.box.cx()), 0, columns - 1);
+    filled[static_cast<std::size_t>(nearest - rows_at.begin())][static_cast<std::size_t>(c)] = true;
+  }
+  std::vector<float> ys{region.y0};
+  for (std::size_t r = 1; r < rows_at.size(); ++r) {
+    bool wrapped = !filled[r][0] && std::count(filled[r].begin(), filled[r].end(), true) == 1;
+    if (!wrapped) ys.push_back((rows_at[r - 1] + rows_at[r]) / 2);
+  }
+  ys.push_back(region.y1);
+  if (ys.size() < 3) return std::nullopt;
   std::vector<std::vector<int>> starts(ys.size() - 1);
   for (auto& row : starts)
     for (int c = 0; c < columns; ++c) row.push_back(c);
@@ -390,6 +406,7 @@ void find_rule_framed_tables(PageContent& page, const std::vector<Rule>& h, cons
 struct TextRow {
   Box box;
   std::size_t pieces = 0;
+  float first_end = 0;  // where its first piece ends
   float size = 0;
   bool listing = false;  // monospaced: a listing lines up columns of its own
 };
@@ -421,6 +438,7 @@ std::vector<TextRow> text_rows(const TextBlock& block) {
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       const Box& b = glyphs[i]->box;
       if (i > 0 && b.x0 - row.box.x1 > kCellGap * glyphs[i]->style.size) ++row.pieces;
+      if (row.pieces == 1) row.first_end = b.x1;
       row.box = row.box.united(b);
       mono += glyphs[i]->style.font == FontKind::Mono;
       row.size = std::max(row.size, glyphs[i]->style.size);
@@ -433,6 +451,13 @@ std::vector<TextRow> text_rows(const TextBlock& block) {
 }
 
 bool tabular(const TextRow& row) { return row.pieces >= 3 && !row.listing; }
+
+// A cell's text wrapped onto the next line leaves the cells before it
+// empty there: the line starts right of where the first column's text
+// ends in the rows above.
+bool continues_cells(const TextRow& row, float first_column_end) {
+  return !row.listing && row.pieces < 3 && row.box.x0 > first_column_end;
+}
 
 // Tables set without rules: at least three rows in a row of one block,
 // each parted into three or more pieces by wide gaps, as MuPDF reads a
@@ -455,11 +480,18 @@ void find_aligned_tables(PageContent& page, std::vector<std::pair<std::size_t, F
   auto padded = [](Box b) { return Box{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1}; };
   for (const auto& rows : rows_of) {
     for (std::size_t start = 0; start < rows.size();) {
-      std::size_t end = start;
-      while (end < rows.size() && tabular(rows[end]) &&
-             (end == start || rows[end].box.y0 - rows[end - 1].box.y1 < rows[end].size))
+      std::size_t end = start, tabular_rows = 0;
+      float first_column_end = 0;
+      while (end < rows.size() && (end == start || rows[end].box.y0 - rows[end - 1].box.y1 < rows[end].size)) {
+        if (tabular(rows[end])) {
+          first_column_end = std::max(first_column_end, rows[end].first_end);
+          ++tabular_rows;
+        } else if (end == start || !continues_cells(rows[end], first_column_end)) {
+          break;
+        }
         ++end;
-      if (end - start >= kMinRows) {
+      }
+      if (tabular_rows >= kMinRows) {
         Box run = rows[start].box;
         for (std::size_t r = start; r < end; ++r)
           run = {std::min(run.x0, rows[r].box.x0), run.y0, std::max(run.x1, rows[r].box.x1), rows[r].box.y1};

@@ -57,5 +57,87 @@ TEST(ReadControlCodes, SpellsTexLigaturesAndDropsOtherCodes) {
   }
 }
 
+
+// "4x" set at 10 points from x = 72 on the line at y = 100 (baseline near
+// 110), then glyphs placed as a formula's scripts are.
+Line formula_line() { return line(U"4x", 72, 100); }
+
+Glyph glyph_at(char32_t c, float x, float y0, float size) {
+  return {c, {x, y0, x + size / 2, y0 + size}, Style{size, false, false, FontKind::Serif, 0}};
+}
+
+std::u32string text_of_line(const Line& l) {
+  std::u32string text;
+  for (const auto& g : l.glyphs) text.push_back(g.c);
+  return text;
+}
+
+Line with(Line l, std::vector<Glyph> more) {
+  for (const auto& g : more) {
+    l.glyphs.push_back(g);
+    l.box = l.box.united(g.box);
+  }
+  return l;
+}
+
+TEST(AttachScripts, ClosesTheGapMuPdfTakesForASpaceBeforeAScript) {
+  // The base "x" ends at 82; MuPDF puts a blank from there to the script.
+  struct Case {
+    const char* what;
+    float gap, size, bottom;  // the script's gap after its base, its size, the bottom of its box
+    std::u32string read;
+  } cases[] = {
+      {"a 7 point exponent 1.6 points on", 1.6f, 7, 104, U"4x2"},
+      {"just under a fifth of the base's size", 1.9f, 7, 104, U"4x2"},
+      {"just over it: a word space", 2.1f, 7, 104, U"4x 2"},
+      {"a script at eight tenths of the base", 1, 8, 104, U"4x2"},
+      {"a glyph at 0.85 of it is no script", 1, 8.5f, 104, U"4x 2"},
+      {"a subscript, lowered", 1, 7, 113, U"4x2"},
+      {"raised by 1.6 points", 1, 7, 108.4f, U"4x2"},
+      {"raised by 1.4 points: on the baseline still", 1, 7, 108.6f, U"4x 2"},
+  };
+  for (const auto& c : cases) {
+    Glyph script = glyph_at(U'2', 82 + c.gap, c.bottom - c.size, c.size);
+    Glyph blank = glyph_at(U' ', 82, c.bottom - c.size, c.size);
+    blank.box.x1 = script.box.x0;
+    std::vector<Line> lines{with(formula_line(), {blank, script})};
+    attach_scripts(lines);
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    EXPECT_TRUE(text_of_line(lines[0]) == c.read) << c.what;
+  }
+}
+
+TEST(AttachScripts, PutsASubscriptSetUnderASuperscriptOnTheLineOfItsBase) {
+  // MuPDF reads "4x" and the exponent 2 as one line and starts another at
+  // the subscript 1 set back under the exponent, going on with " - y".
+  Line base = with(formula_line(), {glyph_at(U'2', 83, 97, 7)});
+  auto next_line = [](float x, float y0, float size) {
+    Line l = line(U" - y", x + size / 2, 100);
+    l.glyphs.insert(l.glyphs.begin(), glyph_at(U'1', x, y0, size));
+    l.box = l.box.united(l.glyphs.front().box);
+    return l;
+  };
+  struct Case {
+    const char* what;
+    Line next;
+    std::vector<std::u32string> read;
+  } cases[] = {
+      {"a subscript under the exponent's start", next_line(83, 106, 7), {U"4x12 - y"}},
+      {"starting a little before it, under the base's end", next_line(81, 106, 7), {U"4x12 - y"}},
+      {"more than half a script size before it", next_line(79, 106, 7), {U"4x2", U"1 - y"}},
+      {"after the exponent's end", next_line(86.6f, 106, 7), {U"4x2", U"1 - y"}},
+      {"full size: a line of its own", next_line(83, 106, 10), {U"4x2", U"1 - y"}},
+      {"beside the exponent, not under it", next_line(83, 97.5f, 7), {U"4x2", U"1 - y"}},
+      {"below the base line's height", next_line(83, 112, 7), {U"4x2", U"1 - y"}},
+  };
+  for (auto& c : cases) {
+    std::vector<Line> lines{base, c.next};
+    attach_scripts(lines);
+    std::vector<std::u32string> read;
+    for (const auto& l : lines) read.push_back(text_of_line(l));
+    EXPECT_TRUE(read == c.read) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vexa::word
