@@ -78,6 +78,12 @@ void close_script_gaps(Line& line) {
   }
 }
 
+// Even letter spacing, as shares of the letters' size.
+constexpr float kLetterSpacing = 0.2f;
+constexpr float kEvenSpacing = 1 / 30.0f;
+
+bool spaced_letter(char32_t c) { return is_letter(c) || is_digit(c); }
+
 }  // namespace
 
 char32_t combining_form(char32_t c) {
@@ -126,6 +132,46 @@ void read_control_codes(std::vector<Glyph>& glyphs) {
     read.push_back(g);
   }
   glyphs = std::move(read);
+}
+
+void close_letter_spacing(std::vector<Glyph>& glyphs) {
+  std::vector<std::size_t> letters;  // visible glyphs
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (!is_space(glyphs[i].c)) letters.push_back(i);
+  auto gap = [&](std::size_t k) { return glyphs[letters[k + 1]].box.x0 - glyphs[letters[k]].box.x1; };
+  auto size = [&](std::size_t k) { return std::max(glyphs[letters[k]].style.size, glyphs[letters[k + 1]].style.size); };
+  // Whether letters k and k + 1 stand side by side on one baseline with at
+  // most a blank between, as closely as letters of a word can be spaced.
+  auto spaced_pair = [&](std::size_t k) {
+    const Glyph& a = glyphs[letters[k]];
+    const Glyph& b = glyphs[letters[k + 1]];
+    return letters[k + 1] - letters[k] <= 2 && spaced_letter(a.c) && spaced_letter(b.c) && gap(k) >= 0 &&
+           gap(k) < kLetterSpacing * size(k) && std::fabs(a.box.y1 - b.box.y1) < 0.1f * size(k);
+  };
+  std::vector<bool> drop(glyphs.size());
+  for (std::size_t k = 0; k + 1 < letters.size();) {
+    if (!spaced_pair(k)) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k + 1;  // the run of evenly spaced pairs k .. end - 1
+    while (end + 1 < letters.size() && spaced_pair(end) && std::fabs(gap(end) - gap(k)) <= kEvenSpacing * size(k)) ++end;
+    // A run that starts or ends inside a word (units parted by thin spaces
+    // after a unit of two letters, as "kg m s") is words set apart.
+    auto glued = [&](std::size_t a) {
+      return letters[a + 1] - letters[a] == 1 && spaced_letter(glyphs[letters[a]].c) &&
+             spaced_letter(glyphs[letters[a + 1]].c);
+    };
+    bool inside_word = (k > 0 && glued(k - 1)) || (end + 1 < letters.size() && glued(end));
+    if (end - k >= 2 && !inside_word)
+      for (std::size_t j = k; j < end; ++j)
+        if (letters[j + 1] - letters[j] == 2) drop[letters[j] + 1] = true;
+    k = end;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (!drop[i]) glyphs[kept++] = glyphs[i];
+  glyphs.resize(kept);
 }
 
 void attach_scripts(std::vector<Line>& lines) {

@@ -39,6 +39,14 @@ bool repaints(const Glyph& before, const Glyph& next);
 // as ligature characters and drops the other codes below 32 but the tab.
 void read_control_codes(std::vector<Glyph>& glyphs);
 
+// Letters set apart evenly (a listing's columns, letter-spaced headings)
+// are words to the reader, but MuPDF parts them with blanks once the gaps
+// pass a share of the size. Three letters or more on one baseline with gaps
+// equal to within a thirtieth of their size, none as wide as a fifth of it
+// (narrower than any word space), lose the blanks between them, unless
+// the first or the last is set close against a letter beyond the run.
+void close_letter_spacing(std::vector<Glyph>& glyphs);
+
 // Scripts set small beside their base: MuPDF starts a new line at a
 // subscript set back under a superscript (x with 1 below and 2 above), and
 // takes the small gap before a script for a word space. The lines of a

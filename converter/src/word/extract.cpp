@@ -396,6 +396,7 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
         last = g;
       }
       read_control_codes(l.glyphs);
+      if (!l.vertical) close_letter_spacing(l.glyphs);
       for (const auto& g : l.glyphs)
         if (!is_space(g.c)) {
           ++content.glyphs;

@@ -139,5 +139,51 @@ TEST(AttachScripts, PutsASubscriptSetUnderASuperscriptOnTheLineOfItsBase) {
   }
 }
 
+// Letters 5 points wide at 10 points from x = 72, each `gaps[i]` after the
+// one before, with a blank where MuPDF puts one: in gaps of 1.5 points and
+// more.
+std::vector<Glyph> spaced(const std::u32string& letters, std::vector<float> gaps, std::vector<float> lifts = {}) {
+  std::vector<Glyph> glyphs;
+  float x = 72;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    float lift = i < lifts.size() ? lifts[i] : 0;
+    if (i > 0) {
+      float gap = gaps[i - 1];
+      if (gap >= 1.5f) glyphs.push_back({U' ', {x, 100 - lift, x + gap, 110 - lift}, Style{10, false, false, FontKind::Serif, 0}});
+      x += gap;
+    }
+    glyphs.push_back({letters[i], {x, 100 - lift, x + 5, 110 - lift}, Style{10, false, false, FontKind::Serif, 0}});
+    x += 5;
+  }
+  return glyphs;
+}
+
+TEST(CloseLetterSpacing, JoinsEvenlySpacedLettersIntoTheWordTheyShow) {
+  struct Case {
+    const char* what;
+    std::vector<Glyph> glyphs;
+    std::u32string read;
+  } cases[] = {
+      {"a listing's letters 1.58 points apart", spaced(U"limit", {1.58f, 1.58f, 1.59f, 1.58f}), U"limit"},
+      {"gaps just under a fifth of the size", spaced(U"for", {1.95f, 1.95f}), U"for"},
+      {"just over it: words", spaced(U"for", {2.05f, 2.05f}), U"f o r"},
+      {"two letters only", spaced(U"if", {1.6f}), U"i f"},
+      {"gaps differing by 0.3 points", spaced(U"for", {1.5f, 1.8f}), U"for"},
+      {"differing by 0.4 points", spaced(U"for", {1.5f, 1.9f}), U"f o r"},
+      {"blanks at some pairs only", spaced(U"nothing", {1.45f, 1.55f, 1.45f, 1.55f, 1.45f, 1.55f}), U"nothing"},
+      {"digits", spaced(U"100", {1.6f, 1.6f}), U"100"},
+      {"a unit of two letters before thin spaces", spaced(U"kgms", {0, 1.67f, 1.67f}), U"kg m s"},
+      {"after them", spaced(U"msmol", {1.67f, 1.67f, 0, 0}), U"m s mol"},
+      {"a letter off the baseline", spaced(U"for", {1.6f, 1.6f}, {0, 0, 1.5f}), U"f o r"},
+      {"not letters", spaced(U"a+b", {1.6f, 1.6f}), U"a + b"},
+  };
+  for (auto& c : cases) {
+    close_letter_spacing(c.glyphs);
+    std::u32string read;
+    for (const auto& g : c.glyphs) read.push_back(g.c);
+    EXPECT_TRUE(read == c.read) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vexa::word

@@ -212,5 +212,52 @@ TEST(FindTables, LeavesFramesAndProseAlone) {
   EXPECT_TRUE(locate_tables(prose).empty());
 }
 
+// An option list set without rules: name, type and description, the
+// description wrapped onto lines of its own (size 10, rows 11 points apart).
+TEST(FindTables, KeepsACellsWrappedLinesInItsRow) {
+  auto cells = [](std::vector<std::pair<std::u32string, float>> texts, float y) {
+    std::vector<Line> lines;
+    for (auto& [text, x] : texts) lines.push_back(line(text, x, y));
+    return lines;
+  };
+  auto table_of = [](std::vector<std::vector<Line>> rows) {
+    PageContent page = page_with({}, {});
+    std::vector<Line> lines;
+    for (auto& r : rows) lines.insert(lines.end(), r.begin(), r.end());
+    page.items.emplace_back(block_of(lines));
+    return locate_tables(page);
+  };
+  auto option = [&](const std::u32string& name, const std::u32string& type, const std::u32string& text, float y) {
+    return cells({{name, 72}, {type, 160}, {text, 220}}, y);
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> wrapped;
+    std::vector<std::vector<std::u32string>> rows;
+  } cases[] = {
+      {"a description's second line", cells({{U"and on", 220}}, 122),
+       {{U"alpha", U"text", U"Sets A"}, {U"beta", U"name", U"Sets B and on"}, {U"gamma", U"text", U"Sets C"},
+        {U"delta", U"text", U"Sets D"}}},
+      {"a type's second line", cells({{U"list", 160}}, 122),
+       {{U"alpha", U"text", U"Sets A"}, {U"beta", U"name list", U"Sets B"}, {U"gamma", U"text", U"Sets C"},
+        {U"delta", U"text", U"Sets D"}}},
+      {"lines in two cells: a row of its own", cells({{U"list", 160}, {U"and on", 220}}, 122),
+       {{U"alpha", U"text", U"Sets A"}, {U"beta", U"name", U"Sets B"}, {U"", U"list", U"and on"},
+        {U"gamma", U"text", U"Sets C"}, {U"delta", U"text", U"Sets D"}}},
+  };
+  for (auto& c : cases) {
+    auto found = table_of({option(U"alpha", U"text", U"Sets A", 100), option(U"beta", U"name", U"Sets B", 111),
+                           c.wrapped, option(U"gamma", U"text", U"Sets C", 133), option(U"delta", U"text", U"Sets D", 144)});
+    ASSERT_EQ(found.size(), 1u) << c.what;
+    EXPECT_EQ(cell_texts(found[0].second.table), c.rows) << c.what;
+  }
+  // A line starting in the first column is no wrapped cell text: the table
+  // of two rows before it is too short to be one, and after it as well.
+  auto split = table_of({option(U"alpha", U"text", U"Sets A", 100), option(U"beta", U"name", U"Sets B", 111),
+                         cells({{U"A remark", 72}}, 122), option(U"gamma", U"text", U"Sets C", 133),
+                         option(U"delta", U"text", U"Sets D", 144)});
+  EXPECT_TRUE(split.empty());
+}
+
 }  // namespace
 }  // namespace vexa::word
