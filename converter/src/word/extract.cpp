@@ -339,6 +339,43 @@ float text_turn(const fz_stext_page* text) {
 
 }  // namespace
 
+float covered_area(const std::vector<Box>& boxes, Box bounds) {
+  std::vector<Box> inside;
+  for (const Box& b : boxes) {
+    Box c{std::max(b.x0, bounds.x0), std::max(b.y0, bounds.y0), std::min(b.x1, bounds.x1), std::min(b.y1, bounds.y1)};
+    if (c.x0 < c.x1 && c.y0 < c.y1) inside.push_back(c);
+  }
+  // Strips between the boxes' left and right edges; in each, the union of
+  // the heights of the boxes crossing it.
+  std::vector<float> xs;
+  for (const Box& b : inside) xs.insert(xs.end(), {b.x0, b.x1});
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  float area = 0;
+  std::vector<std::pair<float, float>> spans;
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    spans.clear();
+    for (const Box& b : inside)
+      if (b.x0 <= xs[i] && b.x1 >= xs[i + 1]) spans.emplace_back(b.y0, b.y1);
+    std::sort(spans.begin(), spans.end());
+    float height = 0, top = 0, bottom = 0;
+    bool open = false;
+    for (auto [y0, y1] : spans) {
+      if (open && y0 <= bottom) {
+        bottom = std::max(bottom, y1);
+        continue;
+      }
+      if (open) height += bottom - top;
+      top = y0;
+      bottom = y1;
+      open = true;
+    }
+    if (open) height += bottom - top;
+    area += height * (xs[i + 1] - xs[i]);
+  }
+  return area;
+}
+
 PageContent extract_page(const mu::Document& document, std::size_t page_number) {
   fz_context* ctx = document.ctx();
   mu::Page page(ctx, mu::load_page(document, static_cast<int>(page_number - 1)));
@@ -362,13 +399,13 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
   content.height = upright.y1 - upright.y0;
 
   std::unordered_map<fz_font*, FontFacts> fonts;
+  std::vector<Box> images;
   for (fz_stext_block* block = raw_text->first_block; block; block = block->next) {
     if (block->type == FZ_STEXT_BLOCK_IMAGE) {
       Picture picture;
       picture.box = to_box(block->bbox, origin);
       if (picture.box.width() < 6 || picture.box.height() < 6) continue;
-      add_area(content, fz_make_rect(picture.box.x0, picture.box.y0, picture.box.x1, picture.box.y1),
-               content.picture_area);
+      images.push_back(picture.box);
       if (take_jpeg(ctx, block->u.i.image, picture))
         content.items.emplace_back(std::move(picture));
       else if (content.drawings.size() < kMaxDrawings)
@@ -407,6 +444,7 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
     attach_scripts(out.lines);
     if (!out.lines.empty()) content.items.emplace_back(std::move(out));
   }
+  content.picture_area = covered_area(images, {0, 0, content.width, content.height});
 
   // A second pass through the page's drawing collects its rules.
   std::vector<Box> lines;

@@ -2,10 +2,16 @@
 // The Word job's view of a PDF page, taken from MuPDF: structured text with
 // per-character boxes and styles, the images it shows, and the straight rules
 // it draws (collected by a small device of our own).
+#include <vector>
+
 #include "mupdf.hpp"
 #include "word/model.hpp"
 
 namespace vexa::word {
+
+// The area the boxes cover together inside `bounds`: a picture drawn twice
+// over itself (once faded, once whole) covers the paper once.
+float covered_area(const std::vector<Box>& boxes, Box bounds);
 
 // Throws mu::Failure for MuPDF errors.
 PageContent extract_page(const mu::Document& document, std::size_t page_number);

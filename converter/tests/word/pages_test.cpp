@@ -126,6 +126,55 @@ TEST(ClassifyPage, KeepsTextPagesFlowingWhateverIsDrawnAroundOrBehindTheText) {
   }
 }
 
+TEST(CoveredArea, CountsPaperUnderOverlappingBoxesOnce) {
+  Box page{0, 0, 100, 100};
+  struct Case {
+    const char* what;
+    std::vector<Box> boxes;
+    float area;
+  } cases[] = {
+      {"nothing", {}, 0},
+      {"one box", {{10, 10, 30, 40}}, 600},
+      {"the same box twice", {{10, 10, 30, 40}, {10, 10, 30, 40}}, 600},
+      {"two boxes overlapping by 10 x 10", {{0, 0, 20, 20}, {10, 10, 30, 30}}, 700},
+      {"side by side, touching", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 200},
+      {"one inside another", {{0, 0, 50, 50}, {10, 10, 20, 20}}, 2500},
+      {"reaching over the page's edge", {{-20, 90, 10, 120}}, 100},
+      {"outside the page", {{110, 0, 120, 10}}, 0},
+  };
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(covered_area(c.boxes, page), c.area) << c.what;
+}
+
+// A one-pixel grey picture drawn over (x, y, w, h) of the page, in PDF space.
+std::string picture(float x, float y, float w, float h) {
+  return "q " + std::to_string(w) + " 0 0 " + std::to_string(h) + " " + std::to_string(x) + " " + std::to_string(y) +
+         " cm BI /W 1 /H 1 /CS /G /BPC 8 ID x EI Q\n";
+}
+
+// A slide's photograph beside its text, drawn twice over itself as a faded
+// copy and the picture, covers the page once: under half of it, the page
+// flows; a picture over more than half of the page keeps it a picture.
+TEST(ClassifyPage, CountsAPictureDrawnTwiceOverItselfOnce) {
+  struct Case {
+    const char* what;
+    std::string pictures;
+    PageTreatment expected;
+  } cases[] = {
+      {"a picture over 0.45 of the page", picture(336.6f, 0, 275.4f, 792), PageTreatment::Flow},
+      {"the same drawn twice", picture(336.6f, 0, 275.4f, 792) + picture(336.6f, 0, 275.4f, 792), PageTreatment::Flow},
+      {"a picture over 0.55 of the page", picture(275.4f, 0, 336.6f, 792), PageTreatment::Illustrated},
+  };
+  test::ScratchDir out;
+  for (const auto& c : cases) {
+    std::string path = out / "page.pdf";
+    fixture::write_pdf(path, {{612, 792, {}, c.pictures + prose(40, 700).substr(0, 1500)}});
+    mu::Context context;
+    mu::Document document(context, path, "");
+    PageContent page = extract_page(document, 1);
+    EXPECT_EQ(classify_page(page), c.expected) << c.what << ": pictures " << page.picture_area / (612 * 792);
+  }
+}
+
 // Fake bold: each letter painted three times a tenth of a point apart in
 // one text object, the pen moved back after each copy; wide letters moved
 // back by almost their advance make MuPDF start a line for each copy.
