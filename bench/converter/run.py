@@ -336,10 +336,31 @@ def bench_compress(args, cores):
 
 
 def kept_as_pictures(docx):
-    """Pages with text the document keeps as pictures: the appendix gives each of them a heading of its own."""
+    """The numbers of the pages with text the document keeps as pictures: the appendix gives each of them a heading
+    of its own."""
     with zipfile.ZipFile(docx) as archive:
         xml = archive.read("word/document.xml").decode("utf-8")
-    return len(re.findall(r'<w:pStyle w:val="Heading2"/></w:pPr><w:r>.*?<w:t xml:space="preserve">第 \d+ 页</w:t>', xml))
+    return [int(n) for n in re.findall(r'<w:pStyle w:val="Heading2"/></w:pPr><w:r>.*?<w:t xml:space="preserve">'
+                                       r'第 (\d+) 页</w:t>', xml)]
+
+
+def full_page_artwork(pdf, page):
+    """Whether one picture covers nine tenths of the page or more (a scan, or a form's scanned paper with the text
+    set over it), by the pictures mutool's trace device sees drawn."""
+    trace = subprocess.run(["mutool", "draw", "-F", "trace", "-o", "-", pdf, str(page)], capture_output=True,
+                           text=True).stdout
+    box = re.search(r'<page mediabox="([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)"', trace)
+    if not box:
+        return False
+    x0, y0, x1, y1 = map(float, box.groups())
+    for m in re.finditer(r'<fill_image [^>]*transform="([^"]+)"', trace):
+        a, b, c, d, e, f = map(float, m.group(1).split())
+        xs, ys = [e, a + e, c + e, a + c + e], [f, b + f, d + f, b + d + f]
+        w = min(max(xs), x1) - max(min(xs), x0)
+        h = min(max(ys), y1) - max(min(ys), y0)
+        if w > 0 and h > 0 and w * h >= 0.9 * (x1 - x0) * (y1 - y0):
+            return True
+    return False
 
 
 def docx_faults(args, docx):
@@ -412,7 +433,8 @@ def bench_word(args, cores):
         done = final.get("type") == "done"
         ours = word_recall.recalls(pdf, str(out), reading) if done else (float("nan"), float("nan"), 0)
         words = ours[2] or len(word_recall.words(word_recall.pdf_text(pdf, reading)))
-        pictures = kept_as_pictures(out) if done else 0
+        kept = kept_as_pictures(out) if done else []
+        pictures = len(kept)
         faults = docx_faults(args, out) if done else "no file: " + str(final.get("message"))
         lo = (float("nan"), float("nan"))
         lo_seconds = None
@@ -435,7 +457,8 @@ def bench_word(args, cores):
             goals.append("any<LO-0.01")
         if words and lo[0] == lo[0] and not ours[0] >= lo[0]:
             goals.append("order<LO")
-        if pictures and kind not in wider_set.PICTURE_KINDS:
+        # Pages are kept as pictures for vertical writing, and for text over full-page artwork.
+        if kind not in wider_set.PICTURE_KINDS and not all(full_page_artwork(pdf, p) for p in kept):
             goals.append("pictures")
         totals["files"] += 1
         totals["met"] += not goals
