@@ -178,8 +178,8 @@ std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> 
     const auto* block = std::get_if<TextBlock>(&item);
     notes.push_back(block && is_footnote_block(*block, text_blocks, page.height, body));
   }
-  // A figure goes before the first text below its middle that shares its
-  // column, which is where a reader meets it.
+  // A figure goes before the first text or table below its middle that
+  // shares its column, which is where a reader meets it.
   auto place_figures = [&](const Box& before) {
     for (auto it = placed.begin(); it != placed.end();) {
       const Box& box = it->picture.box;
@@ -192,9 +192,12 @@ std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> 
       }
     }
   };
+  auto add_table = [&](FoundTable& found) {
+    place_figures(found.box);
+    blocks.emplace_back(std::move(found.table));
+  };
   for (std::size_t i = 0; i < page.items.size(); ++i) {
-    while (next_table < tables.size() && tables[next_table].first <= i)
-      blocks.emplace_back(std::move(tables[next_table++].second.table));
+    while (next_table < tables.size() && tables[next_table].first <= i) add_table(tables[next_table++].second);
     if (auto* block = std::get_if<TextBlock>(&page.items[i])) {
       place_figures(block->box);
       drop_claimed(*block);
@@ -208,7 +211,7 @@ std::vector<Block> rebuild_page(const PageContent& source, std::vector<Picture> 
       blocks.emplace_back(std::get<Picture>(page.items[i]));
     }
   }
-  while (next_table < tables.size()) blocks.emplace_back(std::move(tables[next_table++].second.table));
+  while (next_table < tables.size()) add_table(tables[next_table++].second);
   for (auto& figure : placed) add_figure(blocks, figure);
   return blocks;
 }
