@@ -12,9 +12,10 @@ namespace {
 // the base's size.
 constexpr float kScriptSize = 0.8f;
 constexpr float kScriptShift = 0.15f;
-// Word spaces are a third of the size and shrink to two ninths at most; a
-// gap of less than a fifth before a script is none.
-constexpr float kScriptGap = 0.2f;
+// The thinnest space set between a number and a fraction after it, or
+// between units, is a sixth of the size; a narrower gap before a script is
+// a slanted letter's overhang kept clear of its exponent.
+constexpr float kScriptGap = 0.15f;
 
 bool is_script_of(const Glyph& script, const Glyph& base) {
   return script.style.size <= kScriptSize * base.style.size &&

@@ -87,9 +87,9 @@ TEST(AttachScripts, ClosesTheGapMuPdfTakesForASpaceBeforeAScript) {
     float gap, size, bottom;  // the script's gap after its base, its size, the bottom of its box
     std::u32string read;
   } cases[] = {
-      {"a 7 point exponent 1.6 points on", 1.6f, 7, 104, U"4x2"},
-      {"just under a fifth of the base's size", 1.9f, 7, 104, U"4x2"},
-      {"just over it: a word space", 2.1f, 7, 104, U"4x 2"},
+      {"a 7 point exponent 1.2 points on", 1.2f, 7, 104, U"4x2"},
+      {"just under 0.15 of the base's size", 1.45f, 7, 104, U"4x2"},
+      {"just over it: a thin space, as before a fraction", 1.55f, 7, 104, U"4x 2"},
       {"a script at eight tenths of the base", 1, 8, 104, U"4x2"},
       {"a glyph at 0.85 of it is no script", 1, 8.5f, 104, U"4x 2"},
       {"a subscript, lowered", 1, 7, 113, U"4x2"},
