@@ -344,11 +344,17 @@ def kept_as_pictures(docx):
                                        r'第 (\d+) 页</w:t>', xml)]
 
 
-def full_page_artwork(pdf, page):
-    """Whether one picture covers nine tenths of the page or more (a scan, or a form's scanned paper with the text
-    set over it), by the pictures mutool's trace device sees drawn."""
+def may_stay_picture(pdf, page):
+    """Whether the page is of a kind kept as a picture by design: vertical writing (three tenths of its glyphs or
+    more set in vertical mode), or text over full-page artwork (one picture covering nine tenths of the page, as a
+    scan or a form's scanned paper), by what mutool's trace device sees drawn."""
     trace = subprocess.run(["mutool", "draw", "-F", "trace", "-o", "-", pdf, str(page)], capture_output=True,
                            text=True).stdout
+    glyphs = {"0": 0, "1": 0}
+    for span in re.finditer(r'<span [^>]*wmode="([01])"[^>]*>(.*?)</span>', trace, re.DOTALL):
+        glyphs[span.group(1)] += span.group(2).count("<g ")
+    if glyphs["1"] and glyphs["1"] * 10 >= (glyphs["0"] + glyphs["1"]) * 3:
+        return True
     box = re.search(r'<page mediabox="([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)"', trace)
     if not box:
         return False
@@ -457,8 +463,7 @@ def bench_word(args, cores):
             goals.append("any<LO-0.01")
         if words and lo[0] == lo[0] and not ours[0] >= lo[0]:
             goals.append("order<LO")
-        # Pages are kept as pictures for vertical writing, and for text over full-page artwork.
-        if kind not in wider_set.PICTURE_KINDS and not all(full_page_artwork(pdf, p) for p in kept):
+        if kind not in wider_set.PICTURE_KINDS and not all(may_stay_picture(pdf, p) for p in kept):
             goals.append("pictures")
         totals["files"] += 1
         totals["met"] += not goals
