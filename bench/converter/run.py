@@ -401,7 +401,9 @@ def libreoffice_word(args, name, pdf, cores):
         if record.exists():
             known = json.loads(record.read_text())
             if known.get("version") == libreoffice_version() and known.get("timeout") == args.libreoffice_timeout:
-                return known["seconds"], (kept if kept.exists() else None)
+                # A run out of time has no file, whatever an earlier run left.
+                seconds = known["seconds"]
+                return seconds, (kept if seconds is not None and kept.exists() else None)
     lo_dir = Path(args.scratch) / "lo"
     lo_dir.mkdir(exist_ok=True)
     seconds, _ = timed([["soffice", f"-env:UserInstallation=file://{args.scratch}/lo-profile", "--headless",
@@ -413,6 +415,8 @@ def libreoffice_word(args, name, pdf, cores):
         if out:
             shutil.move(str(out), kept)
             out = kept
+        else:
+            kept.unlink(missing_ok=True)
         record.write_text(json.dumps({"version": libreoffice_version(), "timeout": args.libreoffice_timeout,
                                       "seconds": seconds}))
     return seconds, out
