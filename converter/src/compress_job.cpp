@@ -149,21 +149,32 @@ void open_decoder(std::optional<mu::Document>& decoder, mu::Context& context, co
   }
 }
 
+// Runs one step on qpdf's reading of the document. A library failure in it
+// means qpdf cannot make sense of the bytes, and the caller tries MuPDF's
+// repair; the job's own refusals and a lack of memory pass as they are.
+template <class Step>
+auto or_unreadable(Step&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const JobError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    throw Unreadable{};
+  }
+}
+
 // Checks, optimises and writes one reading of the document to `partial`;
 // returns its page count. Throws Unreadable where qpdf fails on the bytes.
 std::size_t compress_into(const std::string& partial, const Source& source, const Request& request,
                           CompressionMethod method, Reporter& reporter) {
   QPDF pdf;
   open_source(pdf, source, request.password);
-  std::size_t page_count = 0;
-  try {
-    page_count = QPDFPageDocumentHelper(pdf).getAllPages().size();
-  } catch (const std::exception&) {
-    throw Unreadable{};
-  }
+  std::size_t page_count = or_unreadable([&] { return QPDFPageDocumentHelper(pdf).getAllPages().size(); });
   if (pdf.isEncrypted()) throw JobError(msg::kEncrypted);
   if (page_count == 0) throw Unreadable{};
-  try {
+  or_unreadable([&] {
     if (has_signatures(pdf)) throw JobError(msg::kSigned);
     merge_duplicate_streams(pdf);
     reporter.progress(msg::kCompressingImages);
@@ -174,26 +185,16 @@ std::size_t compress_into(const std::string& partial, const Source& source, cons
       open_decoder(decoder, context, source);
       recompress_images(pdf, decoder ? &*decoder : nullptr, kBalanced);
     }
-  } catch (const JobError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    throw Unreadable{};
-  }
+  });
 
   reporter.progress(msg::kSaving);
-  try {
-    write_optimised(pdf, partial);
-  } catch (const QPDFSystemError& error) {
-    throw_file_error(error.getErrno());
-  } catch (const JobError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    throw Unreadable{};
-  }
+  or_unreadable([&] {
+    try {
+      write_optimised(pdf, partial);
+    } catch (const QPDFSystemError& error) {
+      throw_file_error(error.getErrno());
+    }
+  });
   return page_count;
 }
 

@@ -14,8 +14,9 @@ import {
   corpusCopy,
   launchLater,
   pressPointer,
-  readerPopups,
   readerGeometry,
+  readerPopups,
+  startWith,
   tabState,
   testUser,
   textOf,
@@ -24,13 +25,11 @@ import {
 
 after(stopDisplay)
 
-async function startWith(t, corpusName, name) {
-  const { user, launch, restart } = testUser(t)
-  const path = corpusCopy(user, corpusName, name)
-  const reader = await launch([path])
-  await waitShown(reader.driver, name)
+// The reader started with a corpus file whose text layer is built, and the
+// same file in a new run of the program.
+async function startReading(t, corpusName, name) {
+  const { user, reader, path, restart } = await startWith(t, name, corpusName)
   await textLayerBuilt(reader.driver)
-  // The same file in a new run of the program.
   const again = async () => {
     const next = await restart(reader, [path])
     await waitShown(next.driver, name)
@@ -118,7 +117,7 @@ const pressKeys = async (driver, ...keys) => {
 
 describe('the context menu in the reader window', () => {
   it('shows the program’s own menu on a page and no engine menu on a page, the toolbar or a field', async (t) => {
-    const { user, driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    const { user, driver } = await startReading(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
     await recordContextMenus(driver)
 
     await openPageMenu(user, driver, 1)
@@ -156,7 +155,7 @@ describe('the context menu in the reader window', () => {
   })
 
   it('selects the page’s text, copies it, copies the page image and prints, in Chinese and in English', async (t) => {
-    const { user, driver, again } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    const { user, driver, again } = await startReading(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
     await recordContextMenus(driver)
 
     // Arrows move in the menu, Enter chooses: the second item selects the page.
@@ -224,7 +223,7 @@ describe('the context menu in the reader window', () => {
   })
 
   it('stays inside the window and closes on a press outside it and on a scroll', async (t) => {
-    const { user, driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    const { user, driver } = await startReading(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
     await recordContextMenus(driver)
     const point = await openPageMenu(user, driver, 1, 'low')
     const box = await driver.executeScript(`const box = document.querySelector('.page-menu').getBoundingClientRect();
@@ -243,7 +242,7 @@ describe('the context menu in the reader window', () => {
 
 describe('no navigation away from the reader', () => {
   it('keeps the open tabs through F5, Ctrl+R, Alt+arrows and navigations asked of the view', async (t) => {
-    const { user, driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    const { user, driver } = await startReading(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
     await driver.executeScript('window.__samePage = true')
     for (const keys of [
       [Key.F5],
@@ -278,7 +277,7 @@ describe('no navigation away from the reader', () => {
 
 describe('keys of the reader window', () => {
   it('selects the current page’s text on Ctrl+A, and a field’s own text inside the field', async (t) => {
-    const { driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    const { driver } = await startReading(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
     await pressKeys(driver, Key.CONTROL, 'a')
     await waitFor(async () => (await selectionState(driver)).page === '1', { what: 'the page selected' })
     const selected = await selectionState(driver)
@@ -293,7 +292,7 @@ describe('keys of the reader window', () => {
   })
 
   it('enters full screen on F11 and leaves it on Escape, after Escape has closed the search bar', async (t) => {
-    const { user, driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    const { user, driver } = await startReading(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
     const screen = await driver.executeScript('return [screen.width, screen.height]')
     const sizeOfView = () => driver.executeScript('return [innerWidth, innerHeight]')
     const before = await sizeOfView()

@@ -10,20 +10,9 @@ import { after, describe, it } from 'node:test'
 import { Key } from 'selenium-webdriver'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 import { ensureDisplay, inPage, resizeWindow, stopDisplay, waitFor } from './rig.mjs'
-import { corpusCopy, readerWindow, testUser, textOf, waitShown, waitText } from './window.mjs'
+import { readerWindow, startWith, testUser, textOf, waitShown, waitText } from './window.mjs'
 
 after(stopDisplay)
-
-// A user whose reader was started with one file: a corpus file, or the bytes of one.
-async function startWith(t, name, file) {
-  const { user, launch } = testUser(t)
-  const path = join(user.files, name)
-  if (typeof file === 'string') corpusCopy(user, file, name)
-  else writeFileSync(path, file)
-  const reader = await launch([path])
-  await waitShown(reader.driver, name)
-  return { user, driver: reader.driver }
-}
 
 const press = (driver, ...keys) =>
   driver

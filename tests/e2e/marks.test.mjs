@@ -11,22 +11,12 @@ import { after, describe, it } from 'node:test'
 import { Key, Origin } from 'selenium-webdriver'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 import { inPage, resizeWindow, stopDisplay, waitFor } from './rig.mjs'
-import { closeReader, corpusCopy, launchLater, present, testUser, textOf, waitShown, waitText } from './window.mjs'
+import { closeReader, launchLater, present, startWith, testUser, textOf, waitShown, waitText } from './window.mjs'
 
 after(stopDisplay)
 
-// A user whose reader was started with one file (a corpus file, or the bytes
-// of one) in a window wide enough for the full toolbar.
-async function startWith(t, name, file) {
-  const { user, launch } = testUser(t)
-  const path = join(user.files, name)
-  if (typeof file === 'string') corpusCopy(user, file, name)
-  else writeFileSync(path, file)
-  const reader = await launch([path])
-  await resizeWindow(reader.driver, 1280, 900)
-  await waitShown(reader.driver, name)
-  return { user, launch, path, reader, driver: reader.driver }
-}
+// Wide enough for the full toolbar.
+const WIDE = { size: [1280, 900] }
 
 const click = (driver, selector) => driver.findElement({ css: selector }).click()
 
@@ -172,7 +162,7 @@ const notice = (driver) => textOf(driver, '.other-version-notice span')
 
 describe('highlights in the reader window', () => {
   it('makes a highlight over pages 3 and 4 of two parts, which opens at page 3 with its first rectangle in view', async (t) => {
-    const { driver } = await startWith(t, 'eight.pdf', makePdf({ pages: 8 }))
+    const { driver } = await startWith(t, 'eight.pdf', makePdf({ pages: 8 }), WIDE)
     await goToPage(driver, 3)
     await scrollInto(driver, 3, 0.6)
     await textLayerShown(driver, 3)
@@ -219,7 +209,7 @@ describe('highlights in the reader window', () => {
   })
 
   it('covers the same words at 250 % and 90° as when it was made at 100 % and 0°', async (t) => {
-    const { driver } = await startWith(t, 'bitcoin.pdf', 'latin-paper-bitcoin.pdf')
+    const { driver } = await startWith(t, 'bitcoin.pdf', 'latin-paper-bitcoin.pdf', WIDE)
     await zoomTo(driver, 100)
     await textLayerAt(driver, 1, 1)
     const words = 'Peer-to-Peer'
@@ -285,7 +275,7 @@ describe('highlights in the reader window', () => {
 
 describe('bookmarks in the reader window', () => {
   it('returns a bookmark made in the middle of page 7 at 150 % to that place, and keeps the zoom of the moment', async (t) => {
-    const { driver } = await startWith(t, 'trace.pdf', 'latin-paper-tracemonkey.pdf')
+    const { driver } = await startWith(t, 'trace.pdf', 'latin-paper-tracemonkey.pdf', WIDE)
     await zoomTo(driver, 150)
     await click(driver, '.status-marks')
     await waitFor(() => present(driver, '.marks-list'), { what: 'the marks list' })
@@ -324,7 +314,7 @@ describe('bookmarks in the reader window', () => {
 
 describe('marks kept on this machine', () => {
   it('outlive closing the program, and follow the file when it is moved and renamed', async (t) => {
-    const { user, launch, path, reader, driver } = await startWith(t, 'bitcoin.pdf', 'latin-paper-bitcoin.pdf')
+    const { user, launch, path, reader, driver } = await startWith(t, 'bitcoin.pdf', 'latin-paper-bitcoin.pdf', WIDE)
     // As a user selects: a drag across the title.
     const title = await driver.executeScript(`
       const span = [...document.querySelectorAll('.pdf-page[data-page="1"] .textLayer span')]

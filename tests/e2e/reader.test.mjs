@@ -4,16 +4,9 @@ import assert from 'node:assert/strict'
 import { after, describe, it } from 'node:test'
 import { Key, Origin } from 'selenium-webdriver'
 import { stopDisplay, waitFor } from './rig.mjs'
-import { corpusCopy, testUser, waitShown } from './window.mjs'
+import { startWith, waitShown } from './window.mjs'
 
 after(stopDisplay)
-
-async function startWith(t, corpusName, name) {
-  const { user, launch, restart } = testUser(t)
-  const path = corpusCopy(user, corpusName, name)
-  const reader = await launch([path])
-  return { path, reader, driver: reader.driver, restart }
-}
 
 // Where the view stands, read from what is drawn: the page at the top of the
 // viewport, how far into it, the page's drawn width, the layout.
@@ -33,7 +26,7 @@ function viewPlace(driver) {
 
 describe('the reader window', () => {
   it('draws a PDF named on the command line, with text that can be selected', async (t) => {
-    const { driver } = await startWith(t, 'latin-paper-bitcoin.pdf', 'bitcoin.pdf')
+    const { driver } = await startWith(t, 'bitcoin.pdf', 'latin-paper-bitcoin.pdf')
     await waitShown(driver, 'bitcoin.pdf')
 
     const ink = await driver.executeScript(`
@@ -75,7 +68,7 @@ describe('the reader window', () => {
   })
 
   it('reopens a file after a restart at the same place, zoom and layout', async (t) => {
-    const { path, reader, driver, restart } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    const { path, reader, driver, restart } = await startWith(t, 'trace.pdf', 'latin-paper-tracemonkey.pdf')
     await waitShown(driver, 'trace.pdf')
     await driver.executeScript(`
       const layout = document.querySelector('select[aria-label="阅读布局"]');
@@ -112,7 +105,7 @@ describe('the reader window', () => {
   })
 
   it('keeps the last page current after going to it, though its top never reaches the top of the view', async (t) => {
-    const { driver } = await startWith(t, 'latin-paper-tracemonkey.pdf', 'trace.pdf')
+    const { driver } = await startWith(t, 'trace.pdf', 'latin-paper-tracemonkey.pdf')
     await waitShown(driver, 'trace.pdf')
     // Small enough that the last pages share the view.
     const zoomOut = await driver.findElement({ css: 'button[aria-label="缩小"]' })

@@ -3,27 +3,14 @@
 // panel, the compact toolbar, the dark theme, and the place kept across a
 // work mode.
 import assert from 'node:assert/strict'
-import { writeFileSync } from 'node:fs'
-import { join } from 'node:path'
 import { after, describe, it } from 'node:test'
 import { Key } from 'selenium-webdriver'
 import { makeOutlinedPdf } from '../../ui/viewer/panel/test-support/outlinedPdf.js'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 import { resizeWindow, stopDisplay, waitFor } from './rig.mjs'
-import { corpusCopy, present, testUser, textOf, waitShown, waitText } from './window.mjs'
+import { present, startWith, textOf, waitShown, waitText } from './window.mjs'
 
 after(stopDisplay)
-
-// A user whose reader was started with one file: a corpus file, or the bytes of one.
-async function startWith(t, name, file) {
-  const { user, launch, restart } = testUser(t)
-  const path = join(user.files, name)
-  if (typeof file === 'string') corpusCopy(user, file, name)
-  else writeFileSync(path, file)
-  const reader = await launch([path])
-  await waitShown(reader.driver, name)
-  return { path, reader, driver: reader.driver, restart }
-}
 
 const click = (driver, selector) => driver.findElement({ css: selector }).click()
 
@@ -212,10 +199,16 @@ describe('the toolbar and themes in the reader window', () => {
       bar: ['页面缩略图', '目录 / 书签', '上一页', '下一页', '缩小', '放大', '适页', '适宽', '搜索', '视图设置'],
       menu: ['阅读布局', '护眼模式', '顺时针旋转'],
     })
+    const menuShown = () =>
+      driver.executeScript('return document.querySelector(".view-menu-panel").checkVisibility()')
     await click(driver, '.view-menu-toggle')
-    await waitFor(() => driver.executeScript('return document.querySelector(".view-menu-panel").checkVisibility()'), {
-      what: 'the view menu open',
-    })
+    await waitFor(menuShown, { what: 'the view menu open' })
+    // A choice made with the pointer hands the focus to the pages, and the menu goes with it.
+    await click(driver, '.view-menu-rotate')
+    await waitFor(async () => !(await menuShown()), { what: 'the view menu closed by a choice' })
+    assert.ok(await driver.executeScript('return document.activeElement.classList.contains("pages-viewport")'))
+    await click(driver, '.view-menu-toggle')
+    await waitFor(menuShown, { what: 'the view menu open again' })
     await resizeWindow(driver, 1101, 800)
     await waitFor(async () => !(await present(driver, '.view-menu-toggle')), { what: 'the full bar' })
     assert.deepEqual(await controls(), wide)

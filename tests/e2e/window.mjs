@@ -2,11 +2,11 @@
 // host calls as the page sees them, the native window as the X server sees
 // it, and restarts of the same user.
 import { execFileSync, spawn, spawnSync } from 'node:child_process'
-import { copyFileSync, readdirSync, readFileSync, readlinkSync, realpathSync } from 'node:fs'
+import { copyFileSync, readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import {
   closeWindowTool, corpusDir, ensureDisplay, launchDirect, launchWithDriver, makeUser, pressPointerTool, readerBinary,
-  runTool, waitFor,
+  resizeWindow, runTool, waitFor,
 } from './rig.mjs'
 
 export function corpusCopy(user, corpusName, name) {
@@ -215,6 +215,20 @@ export function testUser(t) {
     user.remove()
   })
   return { user, launch, restart }
+}
+
+// A fresh user whose reader was started with one file, named `name` in the
+// user's folder: a corpus file named by `file`, or the bytes in it. `size`
+// ([width, height]) makes the window wide enough for a toolbar in full.
+export async function startWith(t, name, file, { size } = {}) {
+  const { user, launch, restart } = testUser(t)
+  const path = join(user.files, name)
+  if (typeof file === 'string') corpusCopy(user, file, name)
+  else writeFileSync(path, file)
+  const reader = await launch([path])
+  if (size) await resizeWindow(reader.driver, ...size)
+  await waitShown(reader.driver, name)
+  return { user, launch, restart, path, reader, driver: reader.driver }
 }
 
 // The user's reader's other shown top-level windows: the engine's own

@@ -114,6 +114,27 @@ describe('ViewMenu', () => {
     expect(shown(panel)).toBe(false)
   })
 
+  it('closes when the focus leaves it for a control outside, not when it moves inside or goes nowhere', async () => {
+    const { menu, toggle, panel } = mountMenu()
+    const outside = document.createElement('button')
+    menu.element.append(outside)
+    await userEvent.click(toggle)
+    const [layouts, themes] = panel.querySelectorAll('select')
+    layouts.focus()
+    themes.focus()
+    panel.querySelector('.view-menu-rotate').focus()
+    toggle.focus()
+    expect(shown(panel)).toBe(true)
+    themes.focus()
+    themes.blur()
+    await nextTick()
+    expect(shown(panel)).toBe(true)
+    themes.focus()
+    outside.focus()
+    await nextTick()
+    expect(shown(panel)).toBe(false)
+  })
+
   it('speaks English when asked', async () => {
     language.value = 'en'
     const { toggle, panel } = mountMenu()
