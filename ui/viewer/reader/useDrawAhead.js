@@ -17,11 +17,8 @@ export function useDrawAhead(state, { built, visible, scrolling }) {
   function follow() {
     if (!started || state.ended) return
     const carried = built.value.map(({ page }) => page).filter((page) => carriesSurface(page, current.value, visible))
-    ahead.want(pagesAhead(carried, state.pageCount, pagesPerRow(mode.value)), {
-      pdf: state.doc.pdf,
-      scale: scale.value,
-      rotation: rotation.value,
-    })
+    const look = { pdf: state.doc.pdf, scale: scale.value, rotation: rotation.value }
+    ahead.want(pagesAhead(carried, state.pageCount, pagesPerRow(mode.value)), look, carried)
   }
 
   watch([built, () => [...visible], current, mode, scale, rotation], follow)

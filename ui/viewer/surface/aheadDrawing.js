@@ -20,10 +20,11 @@ export function releaseCanvas(canvas) {
 // user scrolls: the pages next to the view change with every frame then).
 // `turns`: the render turns shared with the surfaces.
 export function createAheadDrawing({ quiet = () => true, turns = sharedTurns } = {}) {
-  // Page number → { look, canvas, done, tried } for the pages wanted now, in
-  // the order to draw them; `canvas` is set once drawn; `done`, while the
-  // drawing holds its turn, settles when it ends; `tried` once it has had its
-  // chance (again unset when it gave way to a surface's draw).
+  // Page number → { look, canvas, done, tried, kept } for the pages wanted
+  // now, in the order to draw them; `canvas` is set once drawn; `done`, while
+  // the drawing holds its turn, settles when it ends; `tried` once it has had
+  // its chance (again unset when it gave way to a surface's draw); `kept` while
+  // it only waits for its surface.
   const entries = new Map()
   let running = null
   let ended = false
@@ -39,18 +40,24 @@ export function createAheadDrawing({ quiet = () => true, turns = sharedTurns } =
   }
 
   // The pages to have drawn now, with the document, scale and rotation their
-  // surfaces would draw at. Drawings of other pages, or at another look, end.
-  function want(pages, wanted) {
+  // surfaces would draw at; `keep`: pages that have just got their surfaces,
+  // whose drawings, made or under way, wait for those to take them over.
+  // Drawings of other pages, or at another look, end.
+  function want(pages, wanted, keep = []) {
     if (ended) return
     const look = { pdf: toRaw(wanted.pdf), scale: wanted.scale, rotation: wanted.rotation }
-    for (const [page, entry] of entries) if (!pages.includes(page) || !sameLook(entry.look, look)) drop(page)
+    for (const [page, entry] of entries) {
+      const kept = keep.includes(page) && (entry.canvas || entry.done)
+      if (sameLook(entry.look, look) && (pages.includes(page) || kept)) entry.kept = !pages.includes(page)
+      else drop(page)
+    }
     for (const page of pages) if (!entries.has(page)) entries.set(page, { look, canvas: null, done: null })
     running ??= drawAll().finally(() => (running = null))
   }
 
   async function drawAll() {
     for (;;) {
-      const [page, entry] = [...entries].find(([, each]) => !each.canvas && !each.tried) ?? []
+      const [page, entry] = [...entries].find(([, each]) => !each.canvas && !each.tried && !each.kept) ?? []
       if (!entry) return
       entry.tried = true
       while (!ended && entries.get(page) === entry && !quiet()) await sleep(SCROLL_SETTLE_MS)
@@ -80,6 +87,8 @@ export function createAheadDrawing({ quiet = () => true, turns = sharedTurns } =
       canvas.width = layout.pixels[0]
       canvas.height = layout.pixels[1]
       task = proxy.render({ canvas, viewport: view, ...(layout.transform && { transform: layout.transform }) })
+      // A draw asked for while pdf.js was starting this one.
+      if (yielded) task.cancel()
       await task.promise
       proxy.cleanup()
       if (!stale()) entry.canvas = canvas
@@ -104,7 +113,11 @@ export function createAheadDrawing({ quiet = () => true, turns = sharedTurns } =
   // moment or an idle turn) is given up, since the surface draws the page itself.
   async function claim(page, { pdf, scale, rotation }) {
     const entry = entries.get(page)
-    if (!entry || !sameLook(entry.look, { pdf: toRaw(pdf), scale, rotation })) return null
+    if (!entry) return null
+    if (!sameLook(entry.look, { pdf: toRaw(pdf), scale, rotation })) {
+      drop(page)
+      return null
+    }
     if (!entry.canvas && entry.done) await entry.done
     if (entries.get(page) !== entry) return null
     if (!entry.canvas) {
