@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { recordDraws } from '../test-support/drawRecorder.js'
+import { AHEAD_STILL_MS } from './useDrawAhead.js'
 import { mountReader, openDocument as open, viewportOf } from './test-support/readerHarness.js'
 
 let recorder = null
@@ -70,5 +71,20 @@ describe('Reader drawing ahead', () => {
     expect(drawn).toEqual([1, 2, 3, ...Array.from({ length: after - before + 1 }, (_, index) => before + index)])
     expect(carried).toContain(40)
     expect(viewportOf(reader).scrollTop).toBeGreaterThan(0)
+  })
+
+  it('draws ahead of a new place only once the view has been still there for a while', async () => {
+    const doc = await open(50)
+    recorder = await recordDraws(doc.pdf)
+    const reader = await mountReader(doc)
+    await vi.waitFor(() => expect(drawsOf(3).map((draw) => draw.end)).toEqual(['done']))
+    const pageHeight = parseFloat(boxCanvas(reader, 1).style.height) + 20
+    viewportOf(reader).scrollTop = 20 * pageHeight
+    const scrolledAt = performance.now()
+    await vi.waitFor(() => expect(surfacePages(reader)).toContain(21))
+    const carried = surfacePages(reader)
+    const ahead = [Math.max(...carried) + 1, Math.min(...carried) - 1]
+    await vi.waitFor(() => expect(ahead.map((page) => drawsOf(page).length)).toEqual([1, 1]))
+    for (const page of ahead) expect(drawsOf(page)[0].at - scrolledAt).toBeGreaterThanOrEqual(AHEAD_STILL_MS)
   })
 })

@@ -7,11 +7,16 @@ import { watch } from 'vue'
 import { createAheadDrawing } from '../surface/aheadDrawing.js'
 import { carriesSurface, pagesAhead, pagesPerRow } from './pages.js'
 
+// Drawing ahead waits until the view has been still this long: while the user
+// scrolls, even slowly, the pages next to the view are passed by before anyone
+// looks at them, and each drawing of one costs its reading and its canvas.
+export const AHEAD_STILL_MS = 500
+
 // `built`: the boxes the stack builds; `visible`: the visible set;
-// `scrolling()`: whether the view scrolls at this moment.
-export function useDrawAhead(state, { built, visible, scrolling }) {
+// `sinceScroll()`: how long ago the view last scrolled, in ms.
+export function useDrawAhead(state, { built, visible, sinceScroll }) {
   const { current, mode, scale, rotation } = state
-  const ahead = createAheadDrawing({ quiet: () => !scrolling() })
+  const ahead = createAheadDrawing({ quiet: () => sinceScroll() >= AHEAD_STILL_MS })
   let started = false
 
   function follow() {

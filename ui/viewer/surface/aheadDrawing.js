@@ -17,7 +17,8 @@ export function releaseCanvas(canvas) {
 }
 
 // `quiet()`: whether the view is still enough for drawing ahead (not while the
-// user scrolls: the pages next to the view change with every frame then).
+// user scrolls: the pages next to the view change as it goes); asked again
+// every SCROLL_SETTLE_MS until it is.
 // `turns`: the render turns shared with the surfaces.
 export function createAheadDrawing({ quiet = () => true, turns = sharedTurns } = {}) {
   // Page number → { look, canvas, done, tried, kept } for the pages wanted

@@ -1,5 +1,5 @@
 // Records every page drawing that pdf.js starts for a document's pages, in
-// order: its page, its canvas and how it ended ('done', or the error; null
+// order: its page, its canvas, when it started (`at`) and how it ended ('done', or the error; null
 // while it runs). `onStart(draw)` is told as each one starts. `stop()` puts
 // pdf.js's own drawing back.
 import { vi } from 'vitest'
@@ -10,7 +10,7 @@ export async function recordDraws(pdf, { onStart = () => {} } = {}) {
   const draws = []
   const spy = vi.spyOn(proto, 'render').mockImplementation(function (parameters) {
     const task = render.call(this, parameters)
-    const draw = { page: this.pageNumber, canvas: parameters.canvas, end: null }
+    const draw = { page: this.pageNumber, canvas: parameters.canvas, at: performance.now(), end: null }
     task.promise.then(
       () => (draw.end = 'done'),
       (error) => (draw.end = error),
