@@ -64,9 +64,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read_pdf_range(const std::
   return std::move(*bytes);
 }
 
-void close_pdf(AppState& state, const std::string& id) {
+bool close_pdf(AppState& state, const std::string& id) {
   std::lock_guard lock(state.documents_lock);
-  state.documents.erase(id);
+  return state.documents.erase(id) == 1 && state.documents.empty();
 }
 
 }  // namespace vexa_pdf_reader

@@ -23,3 +23,15 @@ export function pagesPerRow(mode) {
 export function carriesSurface(page, current, visible) {
   return page === current || visible.has(page)
 }
+
+// The pages drawn ahead while the reader is idle: the row after the last row
+// that carries surfaces, then the row before the first, of the pages laid
+// out (1 to `pageCount` in rows of `perRow`), without those already carried.
+export function pagesAhead(carried, pageCount, perRow) {
+  if (carried.length === 0) return []
+  const rowOf = (page) => Math.floor((page - 1) / perRow)
+  const rowPages = (row) => Array.from({ length: perRow }, (_, index) => row * perRow + index + 1)
+  const rows = carried.map(rowOf)
+  const ahead = [...rowPages(Math.max(...rows) + 1), ...rowPages(Math.min(...rows) - 1)]
+  return ahead.filter((page) => page >= 1 && page <= pageCount && !carried.includes(page))
+}

@@ -37,8 +37,10 @@ export function useTracking(state, dom, reportPosition) {
     reportPosition()
   }
 
+  // How long ago the view last scrolled, in ms.
+  const sinceScroll = () => performance.now() - lastScroll
   // Surfaces made while this holds wait before drawing (PdfPage).
-  const scrolling = () => performance.now() - lastScroll < SCROLL_SETTLE_MS
+  const scrolling = () => sinceScroll() < SCROLL_SETTLE_MS
 
   function onScroll() {
     lastScroll = performance.now()
@@ -49,5 +51,5 @@ export function useTracking(state, dom, reportPosition) {
     })
   }
 
-  return { trackCurrentPage, scrolling, onScroll, cancel: () => cancelAnimationFrame(trackingFrame) }
+  return { trackCurrentPage, scrolling, sinceScroll, onScroll, cancel: () => cancelAnimationFrame(trackingFrame) }
 }

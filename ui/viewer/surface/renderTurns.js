@@ -10,10 +10,30 @@
 // longer wanted. Every turn taken must be released, once. `firstAlone`: the
 // first draw has the worker and the page to itself, and the other turns open
 // when it is done.
+//
+// `takeIdle(stale, yieldTurn)` is the same for a draw that nobody waits for
+// yet (a page drawn ahead): its turn comes only once the first draw is done and
+// no other draw runs or waits, one such draw at a time. It never holds up a
+// draw that someone waits for: such a request takes its turn as ever, and
+// `yieldTurn()` is called then, for the idle draw to cancel itself and free
+// the worker. A newer idle request replaces one still waiting, which gets null.
 export function createTurns(limit, { firstAlone = false } = {}) {
   const waiting = []
   let running = 0
   let open = firstAlone ? 1 : limit
+  let idleWaiting = null
+  let idleRunning = null
+
+  // One release per turn, however often it is called.
+  function releaser(onRelease) {
+    let released = false
+    return () => {
+      if (released) return
+      released = true
+      onRelease()
+      next()
+    }
+  }
 
   function next() {
     while (running < open && waiting.length) {
@@ -23,25 +43,42 @@ export function createTurns(limit, { firstAlone = false } = {}) {
         continue
       }
       running += 1
-      let released = false
-      resolve(() => {
-        if (released) return
-        released = true
-        running -= 1
-        open = limit
-        next()
-      })
+      resolve(
+        releaser(() => {
+          running -= 1
+          open = limit
+        }),
+      )
     }
+    const idle = running === 0 && waiting.length === 0 && open === limit && !idleRunning
+    if (!idle || !idleWaiting) return
+    const turn = idleWaiting
+    idleWaiting = null
+    if (turn.stale()) {
+      turn.resolve(null)
+      return
+    }
+    idleRunning = turn
+    turn.resolve(releaser(() => (idleRunning = null)))
   }
 
   function take(stale) {
     return new Promise((resolve) => {
       waiting.push({ stale, resolve })
+      idleRunning?.yieldTurn()
       next()
     })
   }
 
-  return { take }
+  function takeIdle(stale, yieldTurn) {
+    idleWaiting?.resolve(null)
+    return new Promise((resolve) => {
+      idleWaiting = { stale, resolve, yieldTurn }
+      next()
+    })
+  }
+
+  return { take, takeIdle }
 }
 
 // As many pages as stand in one view at the usual zooms, drawn at once. The

@@ -74,4 +74,59 @@ describe('render turns', () => {
     await settle()
     expect([third.settled, fourth.settled]).toEqual([false, true])
   })
+
+  it('gives an idle turn only after the first draw, while no other draw runs or waits', async () => {
+    const turns = createTurns(2, { firstAlone: true })
+    const idle = track(turns.takeIdle(live, () => {}))
+    await settle()
+    expect(idle.settled).toBe(false)
+    const first = track(turns.take(live))
+    await settle()
+    const second = track(turns.take(live))
+    first.value()
+    await settle()
+    expect([second.settled, idle.settled]).toEqual([true, false])
+    second.value()
+    await settle()
+    expect(idle.value).toBeTypeOf('function')
+  })
+
+  it('lets a draw asked for during an idle draw start at once, and asks the idle draw to give way', async () => {
+    const turns = createTurns(1)
+    let yielded = 0
+    const idle = track(turns.takeIdle(live, () => (yielded += 1)))
+    await settle()
+    expect(idle.value).toBeTypeOf('function')
+    const wanted = track(turns.take(live))
+    await settle()
+    expect([wanted.settled, yielded]).toEqual([true, 1])
+    const nextIdle = track(turns.takeIdle(live, () => {}))
+    idle.value()
+    await settle()
+    expect(nextIdle.settled).toBe(false)
+    wanted.value()
+    await settle()
+    expect(nextIdle.value).toBeTypeOf('function')
+  })
+
+  it('answers an idle request replaced by a newer one, or stale at its turn, with nothing', async () => {
+    const turns = createTurns(1)
+    const held = track(turns.take(live))
+    await settle()
+    const older = track(turns.takeIdle(live, () => {}))
+    const newer = track(
+      turns.takeIdle(
+        () => true,
+        () => {},
+      ),
+    )
+    await settle()
+    expect(older).toEqual({ value: null, settled: true })
+    held.value()
+    await settle()
+    expect(newer).toEqual({ value: null, settled: true })
+    const after = track(turns.take(live))
+    await settle()
+    expect(after.value).toBeTypeOf('function')
+  })
 })
