@@ -64,3 +64,24 @@ export function processorSeconds(pids) {
   }
   return ticks / TICKS_PER_SECOND
 }
+
+// Resolves once the processes have used less than `share` of one processor
+// over the last `windowMs`, or once `capMs` have passed, with the time waited
+// and whether they were quiet by then. The processor time is read every
+// `stepMs`; the kernel counts it in ticks, so the window holds enough of them
+// for the share to mean something (1 s at 5 % is 5 ticks).
+export async function quietProcesses(pids, { share, windowMs, capMs, stepMs = 100 }) {
+  const started = performance.now()
+  const samples = [{ at: started, seconds: processorSeconds(pids) }]
+  for (;;) {
+    await new Promise((resolve) => setTimeout(resolve, stepMs))
+    const now = { at: performance.now(), seconds: processorSeconds(pids) }
+    samples.push(now)
+    while (samples.length > 1 && now.at - samples[1].at >= windowMs) samples.shift()
+    const oldest = samples[0]
+    const span = now.at - oldest.at
+    if (span >= windowMs && (1000 * (now.seconds - oldest.seconds)) / span < share)
+      return { waitedMs: now.at - started, quiet: true }
+    if (now.at - started >= capMs) return { waitedMs: now.at - started, quiet: false }
+  }
+}

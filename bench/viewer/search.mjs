@@ -5,8 +5,9 @@
 //
 // Files: the 930-page manual of the corpus and a generated 25,000-page file,
 // each searched for a word that stands on a few pages. Each run is a fresh
-// browser that opens the file, draws its first page, takes the memory figure
-// just before the search, then searches every page while the memory of the
+// browser that opens the file, draws its first page, waits until the engine
+// is quiet (printed: how long that took), takes the memory figure just before
+// the search, then searches every page while the memory of the
 // engine's processes is sampled every 50 ms. Printed per engine and file: the
 // time from the start of the search to its end, the processor time that the
 // engine's processes spent in it (all threads: the page's, the pdf.js
@@ -23,7 +24,7 @@ import { corpusDir } from '../../tests/e2e/rig.mjs'
 import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 import { closeEngines, engines } from './engines.mjs'
 import { memorySampler } from './memory.mjs'
-import { processorSeconds } from './processes.mjs'
+import { processorSeconds, quietProcesses } from './processes.mjs'
 import { median } from './stats.mjs'
 
 const repo = resolve(import.meta.dirname, '../..')
@@ -31,8 +32,16 @@ const work = join(tmpdir(), `vexa-search-bench-${process.pid}`)
 const SAMPLE_MS = 50
 // The list of processes and their shared parts, costly to read.
 const SLOW_SAMPLE_MS = 2000
-// Let the page's figure before the search rest on a quiet moment.
-const SETTLE_MS = 500
+// Each search starts from a quiet engine: once the document is drawn, the
+// engine may go on working for seconds, and a search started in that work
+// would pay for it. WebKitGTK shows and then fades its overlay scroll bars
+// after a scrolling area appears or scrolls (about 1 s after the first page
+// here, for about 3 s), and composites every frame of that in software.
+// Quiet: the engine's processes used less than QUIET_SHARE of one processor
+// over the last QUIET_WINDOW_MS, a window longer than the lull before it.
+const QUIET_SHARE = 0.05
+const QUIET_WINDOW_MS = 2000
+const QUIET_CAP_MS = 30000
 const GENERATED_PAGES = 25000
 // Pages of the generated file that carry the word searched for.
 const GENERATED_HITS = [3, 8001, 16001, 24998]
@@ -58,13 +67,17 @@ async function measure(engine, base, viewer, file) {
   const memory = memorySampler(session.processes, { interval: SAMPLE_MS, slowInterval: SLOW_SAMPLE_MS })
   try {
     await session.call('window.bench.ready')
-    await new Promise((resolve) => setTimeout(resolve, SETTLE_MS))
+    const settled = await quietProcesses(session.processes(), {
+      share: QUIET_SHARE,
+      windowMs: QUIET_WINDOW_MS,
+      capMs: QUIET_CAP_MS,
+    })
     const before = memory.now()
     memory.reset()
     const processorBefore = processorSeconds(session.processes())
     const result = await session.call('window.bench.search()')
     const processorMs = 1000 * (processorSeconds(session.processes()) - processorBefore)
-    return { ...result, processorMs, before, peak: Math.max(memory.peak(), memory.now()) }
+    return { ...result, processorMs, before, peak: Math.max(memory.peak(), memory.now()), settled }
   } finally {
     memory.stop()
     await session.close()
@@ -87,8 +100,17 @@ function report(engine, file, results) {
   console.log(
     `\n${engine.name}, ${file.name} (${file.pages} pages, ${mib(file.size)}), "${file.text}", median of ${file.runs} runs (range):`,
   )
+  const waited = (viewer) => {
+    const runs = results[viewer].map((result) => result.settled)
+    const loud = runs.filter((settled) => !settled.quiet).length
+    return `${spread(
+      runs.map((settled) => settled.waitedMs),
+      seconds,
+    )}${loud ? `, ${loud} not quiet by ${seconds(QUIET_CAP_MS)}` : ''}`
+  }
   const rows = [
     ['', 'ours', 'PDFFindController', 'ours / pdf.js'],
+    ['wait for a quiet engine', waited('ours'), waited('pdfjs'), ''],
     [
       'search time',
       spread(column('ours', 'ms'), seconds),
@@ -165,7 +187,14 @@ try {
       // Runs alternate between the viewers, so that a change on the machine
       // during the run weighs on both alike.
       for (let run = 0; run < file.runs; run += 1) {
-        for (const viewer of ['ours', 'pdfjs']) results[viewer].push(await measure(engine, base, viewer, file))
+        for (const viewer of ['ours', 'pdfjs']) {
+          const result = await measure(engine, base, viewer, file)
+          const { quiet, waitedMs } = result.settled
+          console.log(
+            `${engine.name}, ${file.name}, ${viewer} run ${run + 1}: ${quiet ? 'engine quiet after' : 'engine still busy after'} ${seconds(waitedMs)}`,
+          )
+          results[viewer].push(result)
+        }
       }
       file.pages = results.pdfjs[0].pageCount
       report(engine, file, results)
