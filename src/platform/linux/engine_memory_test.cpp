@@ -54,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineSettings,
                                            SettingCase{"0", Settings{}}, SettingCase{"1", Settings{}},
                                            SettingCase{"4", Settings{}},
                                            // Set, even to nothing, is the user's choice.
-                                           SettingCase{"", Settings{}}));
+                                           SettingCase{"", Settings{}}),
+                         [](const ::testing::TestParamInfo<SettingCase>& info) {
+                           const char* user = info.param.user;
+                           if (!user) return std::string("Unset");
+                           return *user ? "UserChose" + std::string(user) : std::string("UserChoseNothing");
+                         });
 
 }  // namespace
 }  // namespace vexa_pdf_reader::platform
