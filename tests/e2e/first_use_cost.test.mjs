@@ -1,7 +1,7 @@
 // What first use and closing cost in the real window: the settings dialog is
 // laid out once unseen after the start and leaves nothing behind, and closed
 // tabs let go of their documents, in the page and in the host, in an engine
-// that gives large blocks back to the system.
+// that gives large blocks back to the system and keeps no painting threads.
 import assert from 'node:assert/strict'
 import { readdirSync, readFileSync } from 'node:fs'
 import { after, describe, it } from 'node:test'
@@ -26,6 +26,16 @@ function webProcesses(user) {
       return false
     }
   })
+}
+
+// The value of `name` in the environment of the user's web process, or
+// undefined when unset.
+function webEnvironment(user, name) {
+  const [web] = webProcesses(user)
+  const entry = readFileSync(`/proc/${web}/environ`, 'latin1')
+    .split('\0')
+    .find((line) => line.startsWith(`${name}=`))
+  return entry?.slice(name.length + 1)
 }
 
 describe('the settings dialog on first use', () => {
@@ -81,9 +91,16 @@ describe('closing tabs', () => {
       assert.equal(read.ok, false, `document ${id} still readable after its tab closed`)
     }
 
-    const [web] = webProcesses(user)
-    const environment = readFileSync(`/proc/${web}/environ`, 'latin1').split('\0')
-    const tunables = environment.find((entry) => entry.startsWith('GLIBC_TUNABLES=')) ?? ''
-    assert.match(tunables, /(^|[=:])glibc\.malloc\.mmap_threshold=131072(:|$)/)
+    assert.match(webEnvironment(user, 'GLIBC_TUNABLES') ?? '', /(^|[=:])glibc\.malloc\.mmap_threshold=131072(:|$)/)
+  })
+
+  it('has the engine paint on its web process\'s own thread, unless the user chose its painting threads', async (t) => {
+    for (const [chosen, expected] of [[undefined, '0'], ['2', '2'], ['0', '0']]) {
+      const { user, launch } = testUser(t)
+      if (chosen !== undefined) user.env.WEBKIT_SKIA_GPU_PAINTING_THREADS = chosen
+      await launch()
+      await waitFor(() => webProcesses(user).length > 0, { what: 'the web process' })
+      assert.equal(webEnvironment(user, 'WEBKIT_SKIA_GPU_PAINTING_THREADS'), expected, `chosen: ${chosen}`)
+    }
   })
 })
