@@ -17,11 +17,10 @@ namespace {
 // (when a document's tab closes, say); smaller ones are as before.
 constexpr const char* kMmapThreshold = "glibc.malloc.mmap_threshold=131072";
 
-// Skia's GPU painting threads each keep a GL context with its own caches of
-// what they drew, which they hold after every tab has closed (about 130 MiB
-// here, where GL is the software driver). Painting on the web process's own
-// thread instead keeps no such copies, and reads as smoothly: see
-// bench/viewer/reading.mjs and tab_memory.mjs.
+// What Skia's GPU painting threads drew with stays with them after every tab
+// has closed (about 130 MiB with the software GL driver). Painted on the web
+// process's own thread instead, it goes, and scrolling is no less smooth:
+// see bench/viewer/reading.mjs and tab_memory.mjs.
 constexpr std::pair<const char*, const char*> kSettings[] = {{"WEBKIT_SKIA_GPU_PAINTING_THREADS", "0"}};
 
 }  // namespace
