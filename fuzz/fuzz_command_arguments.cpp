@@ -48,7 +48,7 @@ struct Host {
   Host() {
     fs::create_directories(folder);
     std::ofstream(folder / "a.pdf") << "%PDF-1.7\n%%EOF\n";
-    add_host_commands(bridge, state, [] {});
+    add_host_commands(bridge, state);
     add_conversion_commands(bridge, jobs);
     update::UpdateSettings settings{.public_key_hex = update::testing::test_public_key_hex(),
                                     .running_version = "1.0.1"};

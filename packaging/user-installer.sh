@@ -2,8 +2,7 @@
 # Vexa PDF Reader (VexaPDF阅读器) @VERSION@: installs the reader for this user
 # alone, without root, or replaces the one installed there before:
 #
-#   ~/.local/lib/vexa-pdf-reader       the reader, with the converter and its web
-#                                      process extension beside it
+#   ~/.local/lib/vexa-pdf-reader       the reader, with the converter beside it
 #   ~/.local/bin/vexa-pdf-reader       the command (a shortcut)
 #   $XDG_DATA_HOME/applications, icons, metainfo, doc, man
 #                                      the menu entry that opens PDF files, and
@@ -83,8 +82,7 @@ chmod 755 "$staged"
 
 # The archive holds no libraries that Debian provides; without them the new
 # reader could not start, and the old one must then stay as it is.
-missing=$(ldd "$staged/lib/vexa-pdf-reader/vexa-pdf-reader" "$staged/lib/vexa-pdf-reader/converter/vexa-converter" \
-  "$staged/lib/vexa-pdf-reader"/web-extensions/*.so 2>&1 |
+missing=$(ldd "$staged/lib/vexa-pdf-reader/vexa-pdf-reader" "$staged/lib/vexa-pdf-reader/converter/vexa-converter" 2>&1 |
   sed -n 's/^[[:space:]]*\([^[:space:]]*\) => not found$/\1/p' | sort -u | tr '\n' ' ')
 [ -z "$missing" ] || fail "these system libraries are missing: $missing(install the vexa-pdf-reader package's dependencies)"
 

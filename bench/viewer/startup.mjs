@@ -20,7 +20,9 @@
 // rest after scrolling from the first page to the last and back. Each run is
 // printed as it ends. VEXA_BENCH_BASELINE names another build folder whose
 // program runs in the same turns as a third column (the reader before a
-// change, say). A step that takes longer than VEXA_BENCH_STEP_LIMIT seconds
+// change, say), and VEXA_BENCH_PROGRAM_ENV runs variants of the program with
+// environment variables of their own, one column each (variants.mjs; the
+// peer runs as it always does). A step that takes longer than VEXA_BENCH_STEP_LIMIT seconds
 // (240) ends its run, whose later figures then count as not reached.
 import { execFile } from 'node:child_process'
 import { createReadStream, existsSync, mkdirSync, readFileSync, renameSync, rmSync, statSync } from 'node:fs'
@@ -36,6 +38,7 @@ import { writeImagePdf } from './imagePdf.mjs'
 import { memorySampler } from './memory.mjs'
 import { engineProcesses } from './processes.mjs'
 import { median } from './stats.mjs'
+import { programVariants } from './variants.mjs'
 
 const repo = resolve(import.meta.dirname, '../..')
 const work = join(tmpdir(), `vexa-startup-bench-${process.pid}`)
@@ -61,6 +64,12 @@ const programs = {
   ...(baselineBinary && {
     baseline: { label: 'baseline', command: 'vexa-pdf-reader', windowClass: 'vexa-pdf-reader', binary: baselineBinary },
   }),
+  ...Object.fromEntries(
+    programVariants().map((variant) => [
+      variant.label,
+      { ...variant, command: 'vexa-pdf-reader', windowClass: 'vexa-pdf-reader', binary: readerBinary },
+    ]),
+  ),
   pdfjs: { label: 'PDFViewer', command: 'MiniBrowser', windowClass: 'MiniBrowser' },
 }
 const viewers = Object.keys(programs)
@@ -153,7 +162,12 @@ async function measure(viewer, file, base) {
   const program = programs[viewer]
   const user = makeUser()
   const options = program.binary
-    ? { browserName: 'vexa-pdf-reader', binary: program.binary, args: [file.path], env: user.env }
+    ? {
+        browserName: 'vexa-pdf-reader',
+        binary: program.binary,
+        args: [file.path],
+        env: { ...user.env, ...program.env },
+      }
     : MINIBROWSER_OPTIONS
   // The driver's process exists before the program does; the launch is
   // watched from then on.

@@ -16,8 +16,11 @@
 // with their range, and the ratio after closing / before the first document
 // against its goal. VEXA_BENCH_BASELINE names another build folder whose
 // program runs in the same turns as a second column (the program before a
-// change, say).
+// change, say), and VEXA_BENCH_PROGRAM_ENV runs variants of the program with
+// environment variables of their own, a column each (variants.mjs).
+import { execFile } from 'node:child_process'
 import { basename, join, resolve } from 'node:path'
+import { promisify } from 'node:util'
 import {
   corpusDir,
   inPage,
@@ -33,6 +36,7 @@ import { isWebKitProcess } from './engines.mjs'
 import { memorySampler } from './memory.mjs'
 import { engineProcesses } from './processes.mjs'
 import { median } from './stats.mjs'
+import { programVariants } from './variants.mjs'
 
 const RUNS = Number(process.env.VEXA_BENCH_RUNS ?? 3)
 const FILES = [
@@ -54,6 +58,7 @@ const programs = [
   ...(process.env.VEXA_BENCH_BASELINE
     ? [{ label: 'baseline', binary: join(resolve(process.env.VEXA_BENCH_BASELINE), 'vexa-pdf-reader') }]
     : []),
+  ...programVariants().map((variant) => ({ ...variant, binary: readerBinary })),
 ]
 
 // The lowest figure once it no longer falls, and how long that took.
@@ -102,6 +107,7 @@ async function readTab(driver, index) {
 
 async function measure(program) {
   const user = makeUser()
+  Object.assign(user.env, program.env)
   const reader = await launchWithDriver(user, [], { binary: program.binary })
   const { driver } = reader
   const pid = () => Number(processesOf(program.binary, user)[0] ?? 0)
@@ -144,6 +150,8 @@ const times = (value) => `${value.toFixed(2)}x`
 const settleNote = (figure) => `${figure.seconds.toFixed(0)} s to settle${figure.falling ? ', still falling' : ''}`
 
 try {
+  const { stdout: load } = await promisify(execFile)('uptime')
+  console.log(`machine load at the start: ${load.trim()}`)
   const results = Object.fromEntries(programs.map((program) => [program.label, []]))
   for (let run = 0; run < RUNS; run += 1) {
     for (const program of programs) {
@@ -168,10 +176,9 @@ try {
     console.log(`    every tab closed            ${spread(column('after'), mib)}`)
     console.log(`    closed / before             ${spread(ratios, times)} (goal <= ${times(GOAL)})`)
   }
-  if (programs.length > 1) {
-    const after = (label) => median(results[label].map((result) => result.after.bytes))
-    console.log(`  every tab closed, ours / baseline: ${times(after('ours') / after('baseline'))}`)
-  }
+  const after = (label) => median(results[label].map((result) => result.after.bytes))
+  for (const other of programs.slice(1))
+    console.log(`  every tab closed, ours / ${other.label}: ${times(after('ours') / after(other.label))}`)
 } finally {
   stopDisplay()
 }

@@ -16,7 +16,7 @@ std::vector<std::string> take_open_files(AppState& state) {
   return std::exchange(state.open_files, {});
 }
 
-void add_host_commands(CommandBridge& bridge, AppState& state, std::function<void()> last_document_closed) {
+void add_host_commands(CommandBridge& bridge, AppState& state) {
   bridge.add("take_open_files", [&state](const Args&, Respond respond) {
     respond(Reply::ok(take_open_files(state)));
   });
@@ -46,12 +46,10 @@ void add_host_commands(CommandBridge& bridge, AppState& state, std::function<voi
         [respond](std::string text) { respond(Reply::fail(std::move(text))); });
   });
 
-  bridge.add("close_pdf", [&state, last_document_closed = std::move(last_document_closed)](const Args& args,
-                                                                                           Respond respond) {
+  bridge.add("close_pdf", [&state](const Args& args, Respond respond) {
     const auto id = args.string("id");
-    const bool none_left = close_pdf(state, id);
+    close_pdf(state, id);
     respond(Reply::ok());
-    if (none_left) last_document_closed();
   });
 
   bridge.add("pdf_defaults", [](const Args&, Respond respond) {

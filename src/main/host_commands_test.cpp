@@ -33,7 +33,7 @@ TEST(HostCommands, APathWithANulIsRefusedAndRegistersNothing) {
   std::ofstream(folder / "real.pdf") << "%PDF-1.7";
   AppState state;
   CommandBridge bridge;
-  add_host_commands(bridge, state, [] {});
+  add_host_commands(bridge, state);
 
   const std::string cut = (folder / "real.pdf").string() + std::string(1, '\0') + "/other.pdf";
   const Reply refused = call(bridge, "register_pdf", Json({{"path", cut}}).dump());
@@ -52,7 +52,7 @@ TEST(HostCommands, APathWithANulIsRefusedAndRegistersNothing) {
 TEST(HostCommands, OpenLinkRefusesAnythingButAWebOrMailAddressByTheBridgesText) {
   AppState state;
   CommandBridge bridge;
-  add_host_commands(bridge, state, [] {});
+  add_host_commands(bridge, state);
   const std::string invalid = "命令 open_link 的参数 url 无效";
   const std::string long_link = "https://example.com/" + std::string(kMaxLinkLength, 'a');
   const std::vector<std::pair<Json, std::string>> cases = {

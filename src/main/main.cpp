@@ -68,7 +68,7 @@ int run(int argc, char** argv) {
   platform::WorkerPool pool;
   ConversionJobs conversions(state, *window, platform::resource_folder, platform::open_with_default_handler,
                              unfinished);
-  add_host_commands(bridge, state, [&window] { window->release_engine_memory(); });
+  add_host_commands(bridge, state);
   add_conversion_commands(bridge, conversions);
   update::add_update_commands(bridge, {.state = state, .shell = *window, .pool = pool});
   if (guard) {

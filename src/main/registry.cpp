@@ -64,9 +64,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read_pdf_range(const std::
   return std::move(*bytes);
 }
 
-bool close_pdf(AppState& state, const std::string& id) {
+void close_pdf(AppState& state, const std::string& id) {
   std::lock_guard lock(state.documents_lock);
-  return state.documents.erase(id) == 1 && state.documents.empty();
+  state.documents.erase(id);
 }
 
 }  // namespace vexa_pdf_reader

@@ -30,8 +30,7 @@ nlohmann::ordered_json record_pdf(AppState& state, const InspectedPdf& pdf);
 std::expected<std::string, std::string> path_to_read(AppState& state, const std::string& id);
 std::expected<std::vector<std::uint8_t>, std::string> read_pdf_range(const std::string& canonical,
                                                                      std::uint64_t offset, std::uint64_t length);
-// Ends the registration of `id`; true when it was the last one left.
-bool close_pdf(AppState& state, const std::string& id);
+void close_pdf(AppState& state, const std::string& id);
 // The canonical path of a registered document, under the registry's lock.
 std::optional<std::string> registered_path(AppState& state, const std::string& id);
 

@@ -12,8 +12,6 @@
 #include <future>
 #include <optional>
 #include <regex>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,10 +74,9 @@ class Registry : public testing::Test {
   }
 
   AppState state;
-  int last_closed = 0;
   CommandBridge bridge = [this] {
     CommandBridge commands;
-    add_host_commands(commands, state, [this] { ++last_closed; });
+    add_host_commands(commands, state);
     return commands;
   }();
   fs::path folder;
@@ -199,27 +196,6 @@ TEST_F(Registry, ClosingEndsOnlyThatRegistration) {
   close_pdf(state, "never-registered");
   EXPECT_EQ(read(first, 0, 3).error(), "文档已关闭。");
   EXPECT_EQ(read_text(second, 0, 3), "abc");
-}
-
-// The host asks the engine to give memory back when no document is left,
-// once for each time the registry empties, and never while one is open.
-TEST_F(Registry, OnlyTheCloseThatEndsTheLastRegistrationSaysSo) {
-  const fs::path file = write("a.pdf", "abc");
-  const std::string first = register_ok(file);
-  const std::string second = register_ok(file);
-  struct Step {
-    std::string id;
-    int expected;
-  };
-  const std::vector<Step> steps = {{first, 0},  {first, 0},  {"never-registered", 0},
-                                   {second, 1}, {second, 1}, {"never-registered", 1}};
-  for (const Step& step : steps) {
-    EXPECT_EQ(call("close_pdf", Json({{"id", step.id}})).kind, Reply::Kind::Value);
-    EXPECT_EQ(last_closed, step.expected) << "after closing " << step.id;
-  }
-  const std::string again = register_ok(file);
-  call("close_pdf", Json({{"id", again}}));
-  EXPECT_EQ(last_closed, 2);
 }
 
 }  // namespace

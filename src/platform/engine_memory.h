@@ -1,7 +1,10 @@
 // How the browser engine's processes hand memory back to the system.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vexa_pdf_reader::platform {
 
@@ -11,7 +14,14 @@ namespace vexa_pdf_reader::platform {
 // themselves.
 std::string engine_malloc_tunables(const std::string& existing);
 
-// Puts those tunables into this process's environment, from which the engine
+// The engine's own settings, as environment variables (name, value), that
+// the host starts its processes with: each one the user's environment
+// (`user_value` gives a variable's value, or null when unset) does not name
+// already, whatever its value there.
+std::vector<std::pair<std::string, std::string>> engine_settings(
+    const std::function<const char*(const char*)>& user_value);
+
+// Puts those tunables and settings into this process's environment, from which the engine
 // starts its web and network processes. Call before the web context exists.
 void prepare_engine_memory();
 

@@ -33,11 +33,6 @@ class MainWindow : public Shell {
   // Runs the event loop until the window has closed or an exit is requested.
   int run();
 
-  // Asks the browser engine to hand back to the system what it has freed,
-  // at a cost to whatever it would read next: call it when no document is
-  // left open.
-  void release_engine_memory();
-
   void emit(const std::string& event, const nlohmann::json& payload) override;
   void present_main_window() override;
   void request_exit(int code) override;

@@ -1,17 +1,42 @@
 // What first use and closing cost in the real window: the settings dialog is
 // laid out once unseen after the start and leaves nothing behind, and closed
 // tabs let go of their documents, in the page and in the host, in an engine
-// that gives large blocks back to the system.
+// that gives large blocks back to the system and keeps no painting threads.
 import assert from 'node:assert/strict'
-import { existsSync, readFileSync } from 'node:fs'
-import { join } from 'node:path'
+import { readdirSync, readFileSync } from 'node:fs'
 import { after, describe, it } from 'node:test'
-import { buildDir, hostCall, loadedWebExtensions, stopDisplay, waitFor, webProcesses } from './rig.mjs'
+import { hostCall, processesOf, readerBinary, stopDisplay, waitFor } from './rig.mjs'
 import { corpusCopy, hostCalls, launchLater, recordHostCalls, tabState, testUser, waitShown } from './window.mjs'
 
 after(stopDisplay)
 
 const SETTINGS_BUTTON = '.app-bar .app-buttons .icon-button:last-child'
+
+// The web processes that the user's reader started.
+function webProcesses(user) {
+  const host = processesOf(readerBinary, user)[0]
+  return readdirSync('/proc').filter((pid) => {
+    try {
+      return (
+        /^\d+$/.test(pid) &&
+        readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'WebKitWebProces' &&
+        /^PPid:\s+(\d+)$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1] === host
+      )
+    } catch {
+      return false
+    }
+  })
+}
+
+// The value of `name` in the environment of the user's web process, or
+// undefined when unset.
+function webEnvironment(user, name) {
+  const [web] = webProcesses(user)
+  const entry = readFileSync(`/proc/${web}/environ`, 'latin1')
+    .split('\0')
+    .find((line) => line.startsWith(`${name}=`))
+  return entry?.slice(name.length + 1)
+}
 
 describe('the settings dialog on first use', () => {
   it('is laid out unseen after the start, leaving the page as it was, and then opens at a click', async (t) => {
@@ -66,43 +91,16 @@ describe('closing tabs', () => {
       assert.equal(read.ok, false, `document ${id} still readable after its tab closed`)
     }
 
-    const [web] = webProcesses(user)
-    const environment = readFileSync(`/proc/${web}/environ`, 'latin1').split('\0')
-    const tunables = environment.find((entry) => entry.startsWith('GLIBC_TUNABLES=')) ?? ''
-    assert.match(tunables, /(^|[=:])glibc\.malloc\.mmap_threshold=131072(:|$)/)
+    assert.match(webEnvironment(user, 'GLIBC_TUNABLES') ?? '', /(^|[=:])glibc\.malloc\.mmap_threshold=131072(:|$)/)
   })
 
-  it('has the engine give back its memory each time the last tab closes, and not while one is open', async (t) => {
-    const { user, launch } = testUser(t)
-    const log = join(user.root, 'memory-released.log')
-    user.env.VEXA_TEST_MEMORY_LOG = log
-    const { driver } = await launch()
-    const answers = () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : [])
-    const closeAll = async () => {
-      while ((await tabState(driver)).names.length > 0) {
-        const count = (await tabState(driver)).names.length
-        await driver.findElement({ css: '.tab-close' }).click()
-        await waitFor(async () => (await tabState(driver)).names.length < count, { what: 'a tab closed' })
-      }
+  it('has the engine paint on its web process\'s own thread, unless the user chose its painting threads', async (t) => {
+    for (const [chosen, expected] of [[undefined, '0'], ['2', '2'], ['0', '0']]) {
+      const { user, launch } = testUser(t)
+      if (chosen !== undefined) user.env.WEBKIT_SKIA_GPU_PAINTING_THREADS = chosen
+      await launch()
+      await waitFor(() => webProcesses(user).length > 0, { what: 'the web process' })
+      assert.equal(webEnvironment(user, 'WEBKIT_SKIA_GPU_PAINTING_THREADS'), expected, `chosen: ${chosen}`)
     }
-    assert.deepEqual(await loadedWebExtensions(user), [join(buildDir, 'web-extensions', 'libvexa_web_memory.so')])
-
-    await launchLater(user, [
-      corpusCopy(user, 'latin-paper-tracemonkey.pdf', 'trace.pdf'),
-      corpusCopy(user, 'latin-paper-bitcoin.pdf', 'bitcoin.pdf'),
-    ])
-    await waitFor(async () => (await tabState(driver)).names.length === 2, { what: 'two tabs' })
-    await waitShown(driver, (await tabState(driver)).active)
-    await closeAll()
-    await waitFor(() => answers().length > 0, { what: 'the web process\'s answer' })
-    // The web process answers in the order it is asked: had the first close,
-    // with a document still open, asked too, its answer would be here as well.
-    assert.equal(answers().length, 1)
-    for (const line of answers()) assert.match(line, /^[1-9]\d* [1-9]\d*$/)
-
-    await launchLater(user, [corpusCopy(user, 'tables-fpdf-01.pdf', 'tables.pdf')])
-    await waitShown(driver, 'tables.pdf')
-    await closeAll()
-    await waitFor(() => answers().length === 2, { what: 'the answer after the second last tab' })
   })
 })

@@ -9,7 +9,7 @@ import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSyn
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { buildDir, closeWindowTool, corpusDir, ensureDisplay, launchDirect, loadedWebExtensions, makeUser, processesOf, runTool, stopDisplay, waitFor } from './rig.mjs'
+import { buildDir, closeWindowTool, corpusDir, ensureDisplay, launchDirect, makeUser, processesOf, runTool, stopDisplay, waitFor } from './rig.mjs'
 import { checkReleaseKey, currentVersion, makeRelease } from './release.mjs'
 import { readerWindow } from './window.mjs'
 
@@ -21,7 +21,6 @@ const packageFiles = [
   './usr/bin/vexa-pdf-reader -> ../lib/vexa-pdf-reader/vexa-pdf-reader',
   './usr/lib/vexa-pdf-reader/converter/vexa-converter',
   './usr/lib/vexa-pdf-reader/vexa-pdf-reader',
-  './usr/lib/vexa-pdf-reader/web-extensions/libvexa_web_memory.so',
   './usr/share/applications/vexa-pdf-reader.desktop',
   './usr/share/doc/vexa-pdf-reader/changelog.gz',
   './usr/share/doc/vexa-pdf-reader/copyright',
@@ -124,7 +123,6 @@ describe('the Debian package', () => {
       return window?.title === 'bitcoin.pdf · VexaPDF阅读器' && window
     }, { what: 'the document\'s window title', timeout: 30000 })
     await waitFor(() => pageDrawn(user, shown, join(user.files, 'bitcoin.pdf')), { what: 'the first page drawn', timeout: 30000 })
-    assert.deepEqual(loadedWebExtensions(user, program), ['/usr/lib/vexa-pdf-reader/web-extensions/libvexa_web_memory.so'])
 
     copyFileSync(join(corpusDir, 'tables-fpdf-01.pdf'), join(user.files, 'tables.pdf'))
     const later = await launchDirect(user, [join(user.files, 'tables.pdf')], { binary: command })

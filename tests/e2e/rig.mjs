@@ -254,35 +254,6 @@ export function processesOf(binary, user) {
   })
 }
 
-// The web processes that the user's reader (or another build of it) started.
-export function webProcesses(user, binary = readerBinary) {
-  const hosts = processesOf(binary, user)
-  return readdirSync('/proc').filter((pid) => {
-    try {
-      return (
-        /^\d+$/.test(pid) &&
-        readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'WebKitWebProces' &&
-        hosts.includes(/^PPid:\s+(\d+)$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1])
-      )
-    } catch {
-      return false
-    }
-  })
-}
-
-// The web process extensions that those web processes have loaded, each
-// named once.
-export function loadedWebExtensions(user, binary = readerBinary) {
-  const loaded = new Set()
-  for (const pid of webProcesses(user, binary)) {
-    for (const line of readFileSync(`/proc/${pid}/maps`, 'utf8').split('\n')) {
-      const path = /\s(\/\S*\/web-extensions\/[^/\s]+)$/.exec(line)?.[1]
-      if (path) loaded.add(path)
-    }
-  }
-  return [...loaded].sort()
-}
-
 // The types of folders and of the files a conversion writes.
 const OUTPUT_TYPES = ['inode/directory', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document',
   'application/zip', 'application/octet-stream']

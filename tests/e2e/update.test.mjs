@@ -11,8 +11,8 @@ import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, readlin
 import { dirname, join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
 import {
-  answerDialogsFromTest, buildDir, closeWindowTool, ensureDisplay, hostCall, launchDirect, launchWithDriver,
-  loadedWebExtensions, makeUser, processesOf, queueDialogAnswer, runTool, stopDisplay, waitFor,
+  answerDialogsFromTest, buildDir, closeWindowTool, ensureDisplay, hostCall, launchDirect, launchWithDriver, makeUser,
+  processesOf, queueDialogAnswer, runTool, stopDisplay, waitFor,
 } from './rig.mjs'
 import {
   checkReleaseKey, currentVersion, installerName, makeRelease, manifestName, nextPatchVersion, nextReleaseSource,
@@ -54,7 +54,6 @@ function releaseUser(t) {
   const installed = {
     program: join(home, '.local', 'lib', 'vexa-pdf-reader', 'vexa-pdf-reader'),
     converter: join(home, '.local', 'lib', 'vexa-pdf-reader', 'converter', 'vexa-converter'),
-    extension: join(home, '.local', 'lib', 'vexa-pdf-reader', 'web-extensions', 'libvexa_web_memory.so'),
     entry: join(user.env.XDG_DATA_HOME, 'applications', 'vexa-pdf-reader.desktop'),
     command: join(home, '.local', 'bin', 'vexa-pdf-reader'),
   }
@@ -234,8 +233,6 @@ describe('the installer as the updater starts it', () => {
       await waitFor(() => processesOf(installed.program, user).length === 0, { what: 'the new reader to end' })
     })
     assert.equal(processesOf(installed.program, user).length, 1)
-    await waitFor(() => loadedWebExtensions(user, installed.program).length > 0, { what: 'the new reader\'s web process' })
-    assert.deepEqual(loadedWebExtensions(user, installed.program), [installed.extension])
   })
 
   it('with /P alone installs quietly with its command, and a second run replaces it leaving nothing else', async (t) => {

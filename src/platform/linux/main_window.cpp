@@ -1,6 +1,5 @@
 #include "platform/main_window.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -18,7 +17,6 @@
 #include "platform/file_dialogs.h"
 #include "platform/file_drops.h"
 #include "platform/full_screen.h"
-#include "platform/linux/web_extension/memory_release.h"
 #include "platform/main_loop.h"
 #include "platform/page_scheme.h"
 #include "platform/paths.h"
@@ -62,8 +60,6 @@ struct MainWindow::Impl final : BrowserView {
   std::unique_ptr<FullScreen> full_screen;
   // The images of the print being handed over, in print order.
   std::vector<std::string> sheet_images;
-  // Where a test build writes each answer of the engine to a release of memory.
-  std::optional<std::string> memory_log;
 
   explicit Impl(const CommandBridge& commands) : commands(commands) { add_window_operations(); }
 
@@ -166,11 +162,6 @@ struct MainWindow::Impl final : BrowserView {
     context = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
     serve_page_scheme(context, commands, window_operations);
-    // The web process loads our extension from beside the program, which is
-    // as trusted as the program itself.
-    if (const auto resources = resource_folder()) {
-      webkit_web_context_set_web_extensions_directory(context, (*resources / kWebExtensionFolder).c_str());
-    }
 
 #ifdef VEXA_TEST_AUTOMATION
     // Only a test build, and only when WebKitWebDriver started the program.
@@ -225,23 +216,6 @@ struct MainWindow::Impl final : BrowserView {
     if (const char* path = std::getenv("VEXA_TEST_PRINT_EXPORT"); automation && path && *path) print_export = path;
 #endif
     printer = std::make_unique<SheetPrinter>(std::move(print_export));
-#ifdef VEXA_TEST_AUTOMATION
-    if (const char* path = std::getenv("VEXA_TEST_MEMORY_LOG"); automation && path && *path) memory_log = path;
-#endif
-  }
-
-  // The web process has given back what it could: its resident anonymous
-  // bytes before and after, one line each time, for a test to read.
-  void memory_released(WebKitUserMessage* answer) {
-    GVariant* figures = webkit_user_message_get_parameters(answer);
-    if (!memory_log || !figures || !g_variant_is_of_type(figures, G_VARIANT_TYPE("(tt)"))) return;
-    guint64 before = 0;
-    guint64 after = 0;
-    g_variant_get(figures, "(tt)", &before, &after);
-    if (FILE* log = std::fopen(memory_log->c_str(), "a")) {
-      std::fprintf(log, "%" G_GUINT64_FORMAT " %" G_GUINT64_FORMAT "\n", before, after);
-      std::fclose(log);
-    }
   }
 };
 
@@ -295,22 +269,6 @@ void MainWindow::open(const WindowSettings& settings) {
 int MainWindow::run() {
   gtk_main();
   return impl_->exit_code;
-}
-
-void MainWindow::release_engine_memory() {
-  Impl& impl = *impl_;
-  if (!impl.view) return;
-  // Without the extension the message is answered as unhandled, and the
-  // engine keeps what it keeps.
-  webkit_web_view_send_message_to_page(
-      impl.view, webkit_user_message_new(kReleaseMemoryMessage, nullptr), nullptr,
-      [](GObject* view, GAsyncResult* result, gpointer data) {
-        WebKitUserMessage* answer = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-        if (!answer) return;
-        static_cast<Impl*>(data)->memory_released(answer);
-        g_object_unref(answer);
-      },
-      &impl);
 }
 
 void MainWindow::emit(const std::string& event, const nlohmann::json& payload) {
