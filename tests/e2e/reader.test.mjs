@@ -27,7 +27,6 @@ function viewPlace(driver) {
 describe('the reader window', () => {
   it('draws a PDF named on the command line, with text that can be selected', async (t) => {
     const { driver } = await startWith(t, 'bitcoin.pdf', 'latin-paper-bitcoin.pdf')
-    await waitShown(driver, 'bitcoin.pdf')
 
     const ink = await driver.executeScript(`
       const canvas = document.querySelector('.pdf-page[data-page="1"] canvas');
@@ -69,7 +68,6 @@ describe('the reader window', () => {
 
   it('reopens a file after a restart at the same place, zoom and layout', async (t) => {
     const { path, reader, driver, restart } = await startWith(t, 'trace.pdf', 'latin-paper-tracemonkey.pdf')
-    await waitShown(driver, 'trace.pdf')
     await driver.executeScript(`
       const layout = document.querySelector('select[aria-label="阅读布局"]');
       layout.value = 'double';
@@ -106,7 +104,6 @@ describe('the reader window', () => {
 
   it('keeps the last page current after going to it, though its top never reaches the top of the view', async (t) => {
     const { driver } = await startWith(t, 'trace.pdf', 'latin-paper-tracemonkey.pdf')
-    await waitShown(driver, 'trace.pdf')
     // Small enough that the last pages share the view.
     const zoomOut = await driver.findElement({ css: 'button[aria-label="缩小"]' })
     for (let step = 0; step < 4; step += 1) await zoomOut.click()
@@ -128,5 +125,16 @@ describe('the reader window', () => {
       };
       look();`)
     assert.equal(settled, '14')
+  })
+
+  // An overlay scrollbar takes no room and fades in and out, each frame of
+  // its fade redrawing the whole window; a classic one takes its width from
+  // the pages' view and stays still.
+  it('gives the pages a classic scrollbar, one that takes room beside them', async (t) => {
+    const { driver } = await startWith(t, 'trace.pdf', 'latin-paper-tracemonkey.pdf')
+    const room = await driver.executeScript(`
+      const viewport = document.querySelector('.pages-viewport');
+      return viewport.offsetWidth - viewport.clientWidth`)
+    assert.ok(room > 0, `the scrollbar takes ${room} px`)
   })
 })

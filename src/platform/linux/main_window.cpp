@@ -193,6 +193,12 @@ struct MainWindow::Impl final : BrowserView {
     webkit_user_content_manager_add_script(content, presence);
     webkit_user_script_unref(presence);
 
+    // The engine fades overlay scrollbars in whenever a scrolling area appears
+    // or moves, and every frame of that fade redraws the whole window: seconds
+    // of compositing after each open and each scroll, which in software
+    // drawing take several processors. Classic scrollbars, as on Windows,
+    // cost nothing at rest. The engine's processes follow this setting.
+    g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                         "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
