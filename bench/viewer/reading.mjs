@@ -19,7 +19,7 @@ import { execFile } from 'node:child_process'
 import { join } from 'node:path'
 import { promisify } from 'node:util'
 import { corpusDir, inPage, launchWithDriver, makeUser, readerBinary, stopDisplay } from '../../tests/e2e/rig.mjs'
-import { median } from './stats.mjs'
+import { alternatingRuns, median, spread } from './stats.mjs'
 import { programVariants } from './variants.mjs'
 
 const RUNS = Number(process.env.VEXA_BENCH_RUNS ?? 3)
@@ -132,24 +132,15 @@ async function measure(program) {
 }
 
 const figure = (key, value) => (key.includes('frames over') ? String(value) : `${value.toFixed(1)} ms`)
-const spread = (key, values) =>
-  `${figure(key, median(values))} (${figure(key, Math.min(...values))}-${figure(key, Math.max(...values))})`
 
 try {
   const { stdout: load } = await promisify(execFile)('uptime')
   console.log(`machine load at the start: ${load.trim()}`)
-  const results = Object.fromEntries(programs.map((program) => [program.label, []]))
-  for (let run = 0; run < RUNS; run += 1) {
-    for (const program of programs) {
-      const result = await measure(program)
-      results[program.label].push(result)
-      console.log(
-        `run ${run + 1}, ${program.label}: ${Object.entries(result)
-          .map(([key, value]) => `${key} ${figure(key, value)}`)
-          .join(', ')}`,
-      )
-    }
-  }
+  const results = await alternatingRuns(programs, RUNS, measure, (result) =>
+    Object.entries(result)
+      .map(([key, value]) => `${key} ${figure(key, value)}`)
+      .join(', '),
+  )
   const { stdout: loadAfter } = await promisify(execFile)('uptime')
   console.log(`machine load at the end: ${loadAfter.trim()}`)
   console.log(`\nmedian of ${RUNS} runs (range); ratio against ours:`)
@@ -159,7 +150,7 @@ try {
     for (const program of programs) {
       const values = results[program.label].map((result) => result[key])
       const ratio = program.label === 'ours' || ours === 0 ? '' : `  ${(median(values) / ours).toFixed(2)}x`
-      console.log(`    ${program.label.padEnd(40)} ${spread(key, values)}${ratio}`)
+      console.log(`    ${program.label.padEnd(40)} ${spread(values, (value) => figure(key, value))}${ratio}`)
     }
   }
 } finally {

@@ -25,7 +25,7 @@ import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 import { closeEngines, engines } from './engines.mjs'
 import { memorySampler } from './memory.mjs'
 import { processorSeconds, quietProcesses } from './processes.mjs'
-import { median } from './stats.mjs'
+import { median, spread } from './stats.mjs'
 
 const repo = resolve(import.meta.dirname, '../..')
 const work = join(tmpdir(), `vexa-search-bench-${process.pid}`)
@@ -86,8 +86,6 @@ async function measure(engine, base, viewer, file) {
 
 const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`
 const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`
-const spread = (values, format) =>
-  `${format(median(values))} (${format(Math.min(...values))} to ${format(Math.max(...values))})`
 
 function report(engine, file, results) {
   const column = (viewer, key) => results[viewer].map((result) => result[key])

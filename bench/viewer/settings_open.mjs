@@ -28,7 +28,7 @@ import {
   stopDisplay,
 } from '../../tests/e2e/rig.mjs'
 import { launchLater, reloadWithStored } from '../../tests/e2e/window.mjs'
-import { median } from './stats.mjs'
+import { alternatingRuns, median, spread } from './stats.mjs'
 
 const RUNS = Number(process.env.VEXA_BENCH_RUNS ?? 5)
 const FILE = join(corpusDir, 'large-cjk-ja-pldoc-270p.pdf')
@@ -112,21 +112,16 @@ async function measure(program) {
 }
 
 const ms = (value) => `${Math.round(value)} ms`
-const spread = (values) => `${ms(median(values))} (${ms(Math.min(...values))}-${ms(Math.max(...values))})`
 
 try {
-  const results = Object.fromEntries(programs.map((program) => [program.label, []]))
-  for (let run = 0; run < RUNS; run += 1) {
-    for (const program of programs) {
-      const result = await measure(program)
-      results[program.label].push(result)
-      console.log(
-        `run ${run + 1}, ${program.label}: first open ${ms(result.first.painted)} painted ` +
-          `(${ms(result.first.standing)} in the page), later open ${ms(result.later.painted)} painted ` +
-          `(${ms(result.later.standing)} in the page)`,
-      )
-    }
-  }
+  const results = await alternatingRuns(
+    programs,
+    RUNS,
+    measure,
+    (result) =>
+      `first open ${ms(result.first.painted)} painted (${ms(result.first.standing)} in the page), ` +
+      `later open ${ms(result.later.painted)} painted (${ms(result.later.standing)} in the page)`,
+  )
   console.log(`\nclick to settings dialog painted, ${FILE.split('/').pop()} open, median of ${RUNS} runs (range):`)
   for (const program of programs) {
     const column = (open, key) => results[program.label].map((result) => result[open][key])
@@ -134,10 +129,10 @@ try {
     const later = median(column('later', 'painted'))
     console.log(`  ${program.label}:`)
     console.log(
-      `    first open   ${spread(column('first', 'painted'))}; in the page ${spread(column('first', 'standing'))}`,
+      `    first open   ${spread(column('first', 'painted'), ms)}; in the page ${spread(column('first', 'standing'), ms)}`,
     )
     console.log(
-      `    later open   ${spread(column('later', 'painted'))}; in the page ${spread(column('later', 'standing'))}`,
+      `    later open   ${spread(column('later', 'painted'), ms)}; in the page ${spread(column('later', 'standing'), ms)}`,
     )
     console.log(`    first / later ${(first / later).toFixed(2)}x (goal: the first open within a frame of a later one)`)
   }

@@ -35,7 +35,7 @@ import { launchLater } from '../../tests/e2e/window.mjs'
 import { isWebKitProcess } from './engines.mjs'
 import { memorySampler } from './memory.mjs'
 import { engineProcesses } from './processes.mjs'
-import { median } from './stats.mjs'
+import { alternatingRuns, median, spread } from './stats.mjs'
 import { programVariants } from './variants.mjs'
 
 const RUNS = Number(process.env.VEXA_BENCH_RUNS ?? 3)
@@ -144,26 +144,21 @@ async function measure(program) {
 }
 
 const mib = (bytes) => `${Math.round(bytes / 1048576)} MiB`
-const spread = (values, format) =>
-  `${format(median(values))} (${format(Math.min(...values))}-${format(Math.max(...values))})`
 const times = (value) => `${value.toFixed(2)}x`
 const settleNote = (figure) => `${figure.seconds.toFixed(0)} s to settle${figure.falling ? ', still falling' : ''}`
 
 try {
   const { stdout: load } = await promisify(execFile)('uptime')
   console.log(`machine load at the start: ${load.trim()}`)
-  const results = Object.fromEntries(programs.map((program) => [program.label, []]))
-  for (let run = 0; run < RUNS; run += 1) {
-    for (const program of programs) {
-      const result = await measure(program)
-      results[program.label].push(result)
-      console.log(
-        `run ${run + 1}, ${program.label}: before ${mib(result.before.bytes)} (${settleNote(result.before)}), ` +
-          `four documents read ${mib(result.reading.bytes)} (${settleNote(result.reading)}), ` +
-          `every tab closed ${mib(result.after.bytes)} (${settleNote(result.after)}), peak ${mib(result.peak)}`,
-      )
-    }
-  }
+  const results = await alternatingRuns(
+    programs,
+    RUNS,
+    measure,
+    (result) =>
+      `before ${mib(result.before.bytes)} (${settleNote(result.before)}), ` +
+      `four documents read ${mib(result.reading.bytes)} (${settleNote(result.reading)}), ` +
+      `every tab closed ${mib(result.after.bytes)} (${settleNote(result.after)}), peak ${mib(result.peak)}`,
+  )
   console.log(
     `\nmemory of the program, ${FILES.map((file) => basename(file)).join(', ')}; median of ${RUNS} runs (range):`,
   )
