@@ -217,17 +217,28 @@ async function measure(viewer, file, base) {
 
     const last = file.pages
     if (program.binary) {
-      await session.driver.executeScript(`
-        window.__enterAt = null;
-        document.addEventListener('keydown', (event) => {
-          if (event.key === 'Enter' && window.__enterAt === null) window.__enterAt = performance.now();
-        }, true);`)
+      // The page is watched from the press on, frame by frame as in the
+      // peer's page: a wait begun by a later driver call would count the
+      // driver's round trips as well.
+      await inPage(
+        session,
+        `window.__enterAt = null;
+         window.__lastDrawnAt = null;
+         document.addEventListener('keydown', (event) => {
+           if (event.key !== 'Enter' || window.__enterAt !== null) return;
+           window.__enterAt = performance.now();
+           waitDrawn(${last}).then((at) => (window.__lastDrawnAt = at));
+         }, true);`,
+      )
       // Typed over the field's number, selected as a click and a double click would.
       const field = await session.driver.findElement({ css: '.page-field' })
       await session.driver.executeScript('arguments[0].focus(); arguments[0].select()', field)
       await field.sendKeys(String(last), Key.ENTER)
       result.jumpMs = await limited(
-        inPage(session, `const at = await waitDrawn(${last}); return at - window.__enterAt`),
+        inPage(
+          session,
+          `while (window.__lastDrawnAt === null) await frame(); return window.__lastDrawnAt - window.__enterAt`,
+        ),
         'last page',
       )
     } else {
