@@ -6,15 +6,9 @@
 import { toRaw } from 'vue'
 import { RenderingCancelledException } from '../pdfjs.js'
 import { renderTurns as sharedTurns, SCROLL_SETTLE_MS } from './renderTurns.js'
-import { canvasLayout } from './surfaceScale.js'
+import { canvasLayout, releaseCanvas } from './surfaceScale.js'
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms))
-
-// Gives a canvas's backing store back at once instead of at its collection.
-export function releaseCanvas(canvas) {
-  canvas.width = 0
-  canvas.height = 0
-}
 
 // `quiet()`: whether the view is still enough for drawing ahead (not while the
 // user scrolls: the pages next to the view change as it goes); asked again

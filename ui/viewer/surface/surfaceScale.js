@@ -20,3 +20,9 @@ export function canvasLayout(width, height, devicePixelRatio) {
     transform: scale === 1 ? undefined : [scale, 0, 0, scale, 0, 0],
   }
 }
+
+// Gives a canvas's backing store back at once instead of at its collection.
+export function releaseCanvas(canvas) {
+  canvas.width = 0
+  canvas.height = 0
+}
