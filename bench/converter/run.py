@@ -424,20 +424,20 @@ def libreoffice_word(args, name, pdf, cores):
 
 def bench_word(args, cores):
     print(f"\n## Word, {cores} cores (seconds; word recall against pdftotext in its reading order and in any order, "
-          "raw and with letter-spaced runs of one-letter words joined in every text (word_recall.py); the goals are "
-          "judged on the joined figures; pictures: pages with text kept as pictures; valid: what vexa-docx-check "
+          "raw and normalised in every text alike (letter-spaced runs of lower-case letters joined: word_recall.py); "
+          "the goals are judged on the normalised figures; pictures: pages with text kept as pictures; valid: what vexa-docx-check "
           "finds)")
-    print(f"{'':58} | {'ours raw':^13} {'ours joined':^13} {'':10} | {'':7} {'LO raw':^13} {'LO joined':^13} |")
+    print(f"{'':58} | {'ours raw':^13} {'ours normal.':^13} {'':10} | {'':7} {'LO raw':^13} {'LO normal.':^13} |")
     print(f"{'file':44} {'pages':>5} {'words':>6} | {'ours s':>7} {'order':>6} {'any':>6} {'order':>6} {'any':>6} "
           f"{'pict':>4} {'valid':>5} | {'LO s':>7} {'order':>6} {'any':>6} {'order':>6} {'any':>6} | goals"
           + (f" | {'wine s':>7} {'×':>5}" if args.windows_converter else ""))
     def recall_sums(with_lo):
         return {"words": 0, "ours_order": 0.0, "ours_any": 0.0, **({"lo_order": 0.0, "lo_any": 0.0} if with_lo else {})}
 
-    totals = {"raw": recall_sums(False), "joined": recall_sums(False), "ours_s": 0.0, "pictures": 0, "invalid": 0,
+    totals = {"raw": recall_sums(False), "normalised": recall_sums(False), "ours_s": 0.0, "pictures": 0, "invalid": 0,
               "files": 0, "met": 0}
     # Over the files LibreOffice converted in time, both tools side by side.
-    shared = {"raw": recall_sums(True), "joined": recall_sums(True), "files": 0, "ours_s": 0.0, "lo_s": 0.0}
+    shared = {"raw": recall_sums(True), "normalised": recall_sums(True), "files": 0, "ours_s": 0.0, "lo_s": 0.0}
     misses = []
     for name, kind, pdf, reading in word_documents(args):
         out = Path(args.scratch) / (name + ".docx")
@@ -449,8 +449,8 @@ def bench_word(args, cores):
         done = final.get("type") == "done"
         nothing = (float("nan"), float("nan"), 0)
         ours_raw = word_recall.recalls(pdf, str(out), reading) if done else nothing
-        ours = word_recall.recalls(pdf, str(out), reading, join_spaced=True) if done else nothing
-        words = ours[2] or len(word_recall.words(word_recall.pdf_text(pdf, reading), join_spaced=True))
+        ours = word_recall.recalls(pdf, str(out), reading, normalise=True) if done else nothing
+        words = ours[2] or len(word_recall.words(word_recall.pdf_text(pdf, reading), normalise=True))
         kept = kept_as_pictures(out) if done else []
         pictures = len(kept)
         faults = docx_faults(args, out) if done else "no file: " + str(final.get("message"))
@@ -460,7 +460,7 @@ def bench_word(args, cores):
             lo_seconds, lo_out = libreoffice_word(args, name, pdf, cores)
             if lo_out:
                 lo_raw = word_recall.recalls(pdf, str(lo_out), reading)[:2]
-                lo = word_recall.recalls(pdf, str(lo_out), reading, join_spaced=True)[:2]
+                lo = word_recall.recalls(pdf, str(lo_out), reading, normalise=True)[:2]
                 if args.set != "wider":
                     lo_out.unlink()
         wine = ""
@@ -483,8 +483,8 @@ def bench_word(args, cores):
         if goals:
             misses.append(name)
         totals["ours_s"] += seconds
-        for reading_kind, o, l in (("raw", ours_raw, lo_raw), ("joined", ours, lo)):
-            n = o[2] or len(word_recall.words(word_recall.pdf_text(pdf, reading), reading_kind == "joined"))
+        for reading_kind, o, l in (("raw", ours_raw, lo_raw), ("normalised", ours, lo)):
+            n = o[2] or len(word_recall.words(word_recall.pdf_text(pdf, reading), reading_kind == "normalised"))
             t = totals[reading_kind]
             t["words"] += n
             if done:
@@ -512,7 +512,7 @@ def bench_word(args, cores):
         if faults:
             print(f"    faults: {faults[:300]}")
         out.unlink(missing_ok=True)
-    for reading_kind in ("raw", "joined"):
+    for reading_kind in ("raw", "normalised"):
         t, u = totals[reading_kind], shared[reading_kind]
         n, m = max(1, t["words"]), max(1, u["words"])
         print(f"total, {reading_kind} ({totals['files']} files, {t['words']} words, recall weighted by words): in order "

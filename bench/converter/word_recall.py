@@ -12,12 +12,15 @@ order.
 
 Letter-spaced text (code listings set with 1 to 2 pt between the letters of
 a word and 7 to 9 pt between words) is printed as words, but pdftotext
-reads it letter by letter, "n o t h i n g". The joined figures compare
+reads it letter by letter, "n o t h i n g". The normalised figures compare
 every text, the reference and each tool's alike, after writing each run of
-two or more one-letter words that only blanks part, within a line, as one
-word; the raw figures are the ones without that.
+two or more one-letter lower-case words (a to z) that only blanks part,
+within a line, as one word; the raw figures are the ones without that.
+Capitals and digits stay apart: matrices and table heads ("0 1 1",
+"A B C") are set that way, and tools that write a table's row on one line
+would have it joined where pdftotext, reading its columns, has not.
 
-    word_recall.py PDF DOCX [-layout]    prints: in-order any-order words, raw, then joined
+    word_recall.py PDF DOCX [-layout]    prints: in-order any-order words, raw, then normalised
 """
 import collections
 import re
@@ -34,13 +37,13 @@ LIGATURES = str.maketrans({"\ufb00": "ff", "\ufb01": "fi", "\ufb02": "fl", "\ufb
                            "\ufb05": "st", "\ufb06": "st"})
 
 
-# Two or more one-letter words in a row, parted by blanks within a line.
-SPACED_LETTERS = re.compile(f"(?<![^\\W_])[^\\W_{CJK}](?:[^\\S\\n]+[^\\W_{CJK}](?![^\\W_]))+")
+# Two or more one-letter lower-case words in a row, parted by blanks within a line.
+SPACED_LETTERS = re.compile(r"(?<![^\W_])[a-z](?:[^\S\n]+[a-z](?![^\W_]))+")
 
 
-def words(text, join_spaced=False):
+def words(text, normalise=False):
     text = text.translate(LIGATURES)
-    if join_spaced:
+    if normalise:
         text = SPACED_LETTERS.sub(lambda m: "".join(m.group(0).split()), text)
     return WORD.findall(text)
 
@@ -82,11 +85,11 @@ def bag_overlap(a, b):
     return sum((collections.Counter(a) & collections.Counter(b)).values())
 
 
-def recalls(pdf, docx, options=(), join_spaced=False):
+def recalls(pdf, docx, options=(), normalise=False):
     """(in order, any order, words); `options` picks pdftotext's reading: ("-layout",) reads lines across the page;
-    `join_spaced` compares with letter-spaced runs joined on both sides."""
-    reference = words(pdf_text(pdf, options), join_spaced)
-    produced = words(docx_text(docx), join_spaced)
+    `normalise` compares both texts normalised (above)."""
+    reference = words(pdf_text(pdf, options), normalise)
+    produced = words(docx_text(docx), normalise)
     if not reference:
         return 1.0, 1.0, 0
     n = len(reference)
@@ -94,6 +97,6 @@ def recalls(pdf, docx, options=(), join_spaced=False):
 
 
 if __name__ == "__main__":
-    for join_spaced in (False, True):
-        in_order, any_order, count = recalls(sys.argv[1], sys.argv[2], tuple(sys.argv[3:]), join_spaced)
+    for normalise in (False, True):
+        in_order, any_order, count = recalls(sys.argv[1], sys.argv[2], tuple(sys.argv[3:]), normalise)
         print(f"{in_order:.4f} {any_order:.4f} {count}")
