@@ -425,12 +425,13 @@ def libreoffice_word(args, name, pdf, cores):
 def bench_word(args, cores):
     print(f"\n## Word, {cores} cores (seconds; word recall against pdftotext in its reading order and in any order, "
           "raw and normalised in every text alike (letter-spaced runs of lower-case letters joined: word_recall.py); "
-          "the goals are judged on the normalised figures; pictures: pages with text kept as pictures; valid: what vexa-docx-check "
-          "finds)")
+          "the goals are judged on the normalised figures; pictures: pages with text kept as pictures; valid: what "
+          "vexa-docx-check finds)")
     print(f"{'':58} | {'ours raw':^13} {'ours normal.':^13} {'':10} | {'':7} {'LO raw':^13} {'LO normal.':^13} |")
     print(f"{'file':44} {'pages':>5} {'words':>6} | {'ours s':>7} {'order':>6} {'any':>6} {'order':>6} {'any':>6} "
           f"{'pict':>4} {'valid':>5} | {'LO s':>7} {'order':>6} {'any':>6} {'order':>6} {'any':>6} | goals"
           + (f" | {'wine s':>7} {'×':>5}" if args.windows_converter else ""))
+
     def recall_sums(with_lo):
         return {"words": 0, "ours_order": 0.0, "ours_any": 0.0, **({"lo_order": 0.0, "lo_any": 0.0} if with_lo else {})}
 
