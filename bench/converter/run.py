@@ -423,15 +423,22 @@ def libreoffice_word(args, name, pdf, cores):
 
 
 def bench_word(args, cores):
-    print(f"\n## Word, {cores} cores (seconds; word recall against pdftotext in its reading order and in any order; "
-          "pictures: pages with text kept as pictures; valid: what vexa-docx-check finds)")
-    print(f"{'file':44} {'pages':>5} {'words':>6} | {'ours s':>7} {'order':>6} {'any':>6} {'pict':>4} {'valid':>5} | "
-          f"{'LO s':>7} {'order':>6} {'any':>6} | goals" + (f" | {'wine s':>7} {'×':>5}" if args.windows_converter else ""))
-    totals = {"words": 0, "ours_order": 0.0, "ours_any": 0.0, "ours_s": 0.0, "pictures": 0, "invalid": 0, "files": 0,
-              "met": 0}
+    print(f"\n## Word, {cores} cores (seconds; word recall against pdftotext in its reading order and in any order, "
+          "raw and normalised in every text alike (letter-spaced runs of lower-case letters joined: word_recall.py); "
+          "the goals are judged on the normalised figures; pictures: pages with text kept as pictures; valid: what "
+          "vexa-docx-check finds)")
+    print(f"{'':58} | {'ours raw':^13} {'ours normal.':^13} {'':10} | {'':7} {'LO raw':^13} {'LO normal.':^13} |")
+    print(f"{'file':44} {'pages':>5} {'words':>6} | {'ours s':>7} {'order':>6} {'any':>6} {'order':>6} {'any':>6} "
+          f"{'pict':>4} {'valid':>5} | {'LO s':>7} {'order':>6} {'any':>6} {'order':>6} {'any':>6} | goals"
+          + (f" | {'wine s':>7} {'×':>5}" if args.windows_converter else ""))
+
+    def recall_sums(with_lo):
+        return {"words": 0, "ours_order": 0.0, "ours_any": 0.0, **({"lo_order": 0.0, "lo_any": 0.0} if with_lo else {})}
+
+    totals = {"raw": recall_sums(False), "normalised": recall_sums(False), "ours_s": 0.0, "pictures": 0, "invalid": 0,
+              "files": 0, "met": 0}
     # Over the files LibreOffice converted in time, both tools side by side.
-    shared = {"files": 0, "words": 0, "ours_order": 0.0, "ours_any": 0.0, "lo_order": 0.0, "lo_any": 0.0, "ours_s": 0.0,
-              "lo_s": 0.0}
+    shared = {"raw": recall_sums(True), "normalised": recall_sums(True), "files": 0, "ours_s": 0.0, "lo_s": 0.0}
     misses = []
     for name, kind, pdf, reading in word_documents(args):
         out = Path(args.scratch) / (name + ".docx")
@@ -441,17 +448,20 @@ def bench_word(args, cores):
         pages = int(re.search(r"Pages:\s+(\d+)", subprocess.run(["pdfinfo", pdf], capture_output=True,
                                                                   text=True).stdout).group(1))
         done = final.get("type") == "done"
-        ours = word_recall.recalls(pdf, str(out), reading) if done else (float("nan"), float("nan"), 0)
-        words = ours[2] or len(word_recall.words(word_recall.pdf_text(pdf, reading)))
+        nothing = (float("nan"), float("nan"), 0)
+        ours_raw = word_recall.recalls(pdf, str(out), reading) if done else nothing
+        ours = word_recall.recalls(pdf, str(out), reading, normalise=True) if done else nothing
+        words = ours[2] or len(word_recall.words(word_recall.pdf_text(pdf, reading), normalise=True))
         kept = kept_as_pictures(out) if done else []
         pictures = len(kept)
         faults = docx_faults(args, out) if done else "no file: " + str(final.get("message"))
-        lo = (float("nan"), float("nan"))
+        lo = lo_raw = (float("nan"), float("nan"))
         lo_seconds = None
         if not args.skip_libreoffice:
             lo_seconds, lo_out = libreoffice_word(args, name, pdf, cores)
             if lo_out:
-                lo = word_recall.recalls(pdf, str(lo_out), reading)[:2]
+                lo_raw = word_recall.recalls(pdf, str(lo_out), reading)[:2]
+                lo = word_recall.recalls(pdf, str(lo_out), reading, normalise=True)[:2]
                 if args.set != "wider":
                     lo_out.unlink()
         wine = ""
@@ -473,38 +483,46 @@ def bench_word(args, cores):
         totals["met"] += not goals
         if goals:
             misses.append(name)
-        totals["words"] += words
-        if done:
-            totals["ours_order"] += ours[0] * words
-            totals["ours_any"] += ours[1] * words
         totals["ours_s"] += seconds
+        for reading_kind, o, l in (("raw", ours_raw, lo_raw), ("normalised", ours, lo)):
+            n = o[2] or len(word_recall.words(word_recall.pdf_text(pdf, reading), reading_kind == "normalised"))
+            t = totals[reading_kind]
+            t["words"] += n
+            if done:
+                t["ours_order"] += o[0] * n
+                t["ours_any"] += o[1] * n
+            if l[0] == l[0] and done:
+                t = shared[reading_kind]
+                t["words"] += n
+                t["ours_order"] += o[0] * n
+                t["ours_any"] += o[1] * n
+                t["lo_order"] += l[0] * n
+                t["lo_any"] += l[1] * n
         if lo[0] == lo[0] and done:
             shared["files"] += 1
-            shared["words"] += words
-            shared["ours_order"] += ours[0] * words
-            shared["ours_any"] += ours[1] * words
-            shared["lo_order"] += lo[0] * words
-            shared["lo_any"] += lo[1] * words
             shared["ours_s"] += seconds
             shared["lo_s"] += lo_seconds
         totals["pictures"] += pictures
         totals["invalid"] += bool(faults)
         lo_time = (f"{'-':>7}" if args.skip_libreoffice else f"{lo_seconds:7.2f}" if lo_seconds is not None
                    else f"{'>' + str(args.libreoffice_timeout):>7}")
-        print(f"{name[:44]:44} {pages:5} {words:6} | {seconds:7.2f} {ours[0]:6.3f} {ours[1]:6.3f} {pictures:4} "
-              f"{'yes' if not faults else 'NO':>5} | {lo_time} {lo[0]:6.3f} {lo[1]:6.3f} | {' '.join(goals) or 'met'}{wine}",
+        print(f"{name[:44]:44} {pages:5} {words:6} | {seconds:7.2f} {ours_raw[0]:6.3f} {ours_raw[1]:6.3f} "
+              f"{ours[0]:6.3f} {ours[1]:6.3f} {pictures:4} {'yes' if not faults else 'NO':>5} | {lo_time} "
+              f"{lo_raw[0]:6.3f} {lo_raw[1]:6.3f} {lo[0]:6.3f} {lo[1]:6.3f} | {' '.join(goals) or 'met'}{wine}",
               flush=True)
         if faults:
             print(f"    faults: {faults[:300]}")
         out.unlink(missing_ok=True)
-    n, m = max(1, totals["words"]), max(1, shared["words"])
-    print(f"total ({totals['files']} files, {totals['words']} words, recall weighted by words): in order "
-          f"{totals['ours_order'] / n:.4f}, any order {totals['ours_any'] / n:.4f}, {totals['ours_s']:.1f} s")
-    if shared["files"]:
-        print(f"the {shared['files']} files LibreOffice converted ({shared['words']} words): ours in order "
-              f"{shared['ours_order'] / m:.4f}, any order {shared['ours_any'] / m:.4f}, {shared['ours_s']:.1f} s; "
-              f"LibreOffice in order {shared['lo_order'] / m:.4f}, any order {shared['lo_any'] / m:.4f}, "
-              f"{shared['lo_s']:.1f} s ({shared['lo_s'] / max(shared['ours_s'], 1e-9):.0f}× ours)")
+    for reading_kind in ("raw", "normalised"):
+        t, u = totals[reading_kind], shared[reading_kind]
+        n, m = max(1, t["words"]), max(1, u["words"])
+        print(f"total, {reading_kind} ({totals['files']} files, {t['words']} words, recall weighted by words): in order "
+              f"{t['ours_order'] / n:.4f}, any order {t['ours_any'] / n:.4f}, {totals['ours_s']:.1f} s")
+        if shared["files"]:
+            print(f"  the {shared['files']} files LibreOffice converted ({u['words']} words): ours in order "
+                  f"{u['ours_order'] / m:.4f}, any order {u['ours_any'] / m:.4f}, {shared['ours_s']:.1f} s; "
+                  f"LibreOffice in order {u['lo_order'] / m:.4f}, any order {u['lo_any'] / m:.4f}, "
+                  f"{shared['lo_s']:.1f} s ({shared['lo_s'] / max(shared['ours_s'], 1e-9):.0f}× ours)")
     print(f"pages kept as pictures: {totals['pictures']}; invalid files: {totals['invalid']}; "
           f"files meeting every goal: {totals['met']} of {totals['files']}")
     if misses:

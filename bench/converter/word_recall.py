@@ -10,7 +10,17 @@ words of pdftotext's list that the .docx holds as often, wherever they are,
 so that it tells words lost or changed apart from words read in another
 order.
 
-    word_recall.py PDF DOCX [-layout]    prints: in-order any-order words
+Letter-spaced text (code listings set with 1 to 2 pt between the letters of
+a word and 7 to 9 pt between words) is printed as words, but pdftotext
+reads it letter by letter, "n o t h i n g". The normalised figures compare
+every text, the reference and each tool's alike, after writing each run of
+two or more one-letter lower-case words (a to z) that only blanks part,
+within a line, as one word; the raw figures are the ones without that.
+Capitals and digits stay apart: matrices and table heads ("0 1 1",
+"A B C") are set that way, and tools that write a table's row on one line
+would have it joined where pdftotext, reading its columns, has not.
+
+    word_recall.py PDF DOCX [-layout]    prints: in-order any-order words, raw, then normalised
 """
 import collections
 import re
@@ -27,8 +37,15 @@ LIGATURES = str.maketrans({"\ufb00": "ff", "\ufb01": "fi", "\ufb02": "fl", "\ufb
                            "\ufb05": "st", "\ufb06": "st"})
 
 
-def words(text):
-    return WORD.findall(text.translate(LIGATURES))
+# Two or more one-letter lower-case words in a row, parted by blanks within a line.
+SPACED_LETTERS = re.compile(r"(?<![^\W_])[a-z](?:[^\S\n]+[a-z](?![^\W_]))+")
+
+
+def words(text, normalise=False):
+    text = text.translate(LIGATURES)
+    if normalise:
+        text = SPACED_LETTERS.sub(lambda m: "".join(m.group(0).split()), text)
+    return WORD.findall(text)
 
 
 def docx_text(path):
@@ -68,10 +85,11 @@ def bag_overlap(a, b):
     return sum((collections.Counter(a) & collections.Counter(b)).values())
 
 
-def recalls(pdf, docx, options=()):
-    """(in order, any order, words); `options` picks pdftotext's reading: ("-layout",) reads lines across the page."""
-    reference = words(pdf_text(pdf, options))
-    produced = words(docx_text(docx))
+def recalls(pdf, docx, options=(), normalise=False):
+    """(in order, any order, words); `options` picks pdftotext's reading: ("-layout",) reads lines across the page;
+    `normalise` compares both texts normalised (above)."""
+    reference = words(pdf_text(pdf, options), normalise)
+    produced = words(docx_text(docx), normalise)
     if not reference:
         return 1.0, 1.0, 0
     n = len(reference)
@@ -79,5 +97,6 @@ def recalls(pdf, docx, options=()):
 
 
 if __name__ == "__main__":
-    in_order, any_order, count = recalls(sys.argv[1], sys.argv[2], tuple(sys.argv[3:]))
-    print(f"{in_order:.4f} {any_order:.4f} {count}")
+    for normalise in (False, True):
+        in_order, any_order, count = recalls(sys.argv[1], sys.argv[2], tuple(sys.argv[3:]), normalise)
+        print(f"{in_order:.4f} {any_order:.4f} {count}")

@@ -175,6 +175,31 @@ void close_letter_spacing(std::vector<Glyph>& glyphs) {
   glyphs.resize(kept);
 }
 
+void part_numbers_from_titles(std::vector<Glyph>& glyphs) {
+  constexpr float kNumberGap = 0.1f;
+  constexpr float kTouching = 0.05f;
+  auto gap = [&](std::size_t i) { return glyphs[i + 1].box.x0 - glyphs[i].box.x1; };
+  // Whether glyphs i and i + 1 are neighbours without a blank that touch.
+  auto touching = [&](std::size_t i) {
+    return is_space(glyphs[i].c) || is_space(glyphs[i + 1].c) || gap(i) < kTouching * glyphs[i].style.size;
+  };
+  std::vector<Glyph> parted;
+  parted.reserve(glyphs.size() + 4);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    parted.push_back(glyphs[i]);
+    if (i + 1 == glyphs.size()) break;
+    const Glyph& digit = glyphs[i];
+    const Glyph& letter = glyphs[i + 1];
+    float size = digit.style.size;
+    bool number_then_title = is_digit(digit.c) && is_letter(letter.c) &&
+                             std::fabs(letter.style.size - size) < 0.1f * size &&
+                             std::fabs(letter.box.y1 - digit.box.y1) < 0.1f * size && gap(i) >= kNumberGap * size &&
+                             (i == 0 || touching(i - 1)) && (i + 2 == glyphs.size() || touching(i + 1));
+    if (number_then_title) parted.push_back({U' ', {digit.box.x1, digit.box.y0, letter.box.x0, digit.box.y1}, digit.style});
+  }
+  glyphs = std::move(parted);
+}
+
 void attach_scripts(std::vector<Line>& lines) {
   std::vector<Line> joined;
   for (auto& line : lines) {

@@ -47,6 +47,14 @@ void read_control_codes(std::vector<Glyph>& glyphs);
 // the first or the last is set close against a letter beyond the run.
 void close_letter_spacing(std::vector<Glyph>& glyphs);
 
+// A number set in a box of fixed width that it fills, as a contents entry's
+// "11.1.10" or a heading's number, stands closer before its title than a
+// word space, and MuPDF reads "11.1.10cite". A digit and a letter after it
+// with no blank between, on one baseline at one size, a tenth of the size
+// apart or more while the glyphs on either side touch them (gaps under a
+// twentieth of the size, which letter-spaced text has not), get a blank.
+void part_numbers_from_titles(std::vector<Glyph>& glyphs);
+
 // Scripts set small beside their base: MuPDF starts a new line at a
 // subscript set back under a superscript (x with 1 below and 2 above), and
 // takes the small gap before a script for a word space. The lines of a

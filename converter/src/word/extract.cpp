@@ -433,7 +433,10 @@ PageContent extract_page(const mu::Document& document, std::size_t page_number) 
         last = g;
       }
       read_control_codes(l.glyphs);
-      if (!l.vertical) close_letter_spacing(l.glyphs);
+      if (!l.vertical) {
+        close_letter_spacing(l.glyphs);
+        part_numbers_from_titles(l.glyphs);
+      }
       for (const auto& g : l.glyphs)
         if (!is_space(g.c)) {
           ++content.glyphs;

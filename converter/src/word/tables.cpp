@@ -68,17 +68,29 @@ struct GlyphRef {
   std::size_t item, line, glyph;
 };
 
-std::vector<GlyphRef> glyphs_inside(const PageContent& page, Box region) {
+// Letters of one word touch, or nearly: cells set close enough for MuPDF to
+// put no blank between them still stand a cell's padding apart.
+constexpr float kTouching = 0.15f;
+
+bool same_word(const Glyph& before, const Glyph& next) {
+  return !is_space(before.c) && !is_space(next.c) && next.box.x0 - before.box.x1 < kTouching * next.style.size;
+}
+
+// With `whole_words`, a word that starts inside comes whole, as a label
+// that runs on over a figure's frame ("\partop|sep]").
+std::vector<GlyphRef> glyphs_inside(const PageContent& page, Box region, bool whole_words = false) {
   std::vector<GlyphRef> found;
   for (std::size_t i = 0; i < page.items.size(); ++i) {
     const auto* block = std::get_if<TextBlock>(&page.items[i]);
     if (!block) continue;
     for (std::size_t l = 0; l < block->lines.size(); ++l) {
       const auto& glyphs = block->lines[l].glyphs;
+      bool taken = false;  // the glyph before
       for (std::size_t g = 0; g < glyphs.size(); ++g) {
         const Glyph& glyph = glyphs[g];
-        if (glyph.c == kClaimed) continue;
-        if (region.holds(glyph.box.cx(), glyph.box.cy())) found.push_back({i, l, g});
+        bool runs_on = whole_words && taken && same_word(glyphs[g - 1], glyph);
+        taken = glyph.c != kClaimed && (region.holds(glyph.box.cx(), glyph.box.cy()) || runs_on);
+        if (taken) found.push_back({i, l, g});
       }
     }
   }
@@ -108,12 +120,23 @@ std::optional<FoundTable> fill_table(PageContent& page, Box region, const std::v
                                      const std::vector<float>& ys, const std::vector<std::vector<int>>& starts,
                                      std::size_t& first_item, bool mostly_full) {
   int rows = static_cast<int>(ys.size()) - 1;
-  auto refs = glyphs_inside(page, region);
+  auto refs = glyphs_inside(page, region, true);
   std::map<std::pair<int, int>, std::vector<std::pair<std::size_t, std::vector<Glyph>>>> fragments;
+  // A figure's frame drawn through a label ("\partop|sep") is no cell
+  // boundary: the glyphs of a word, one after the other on its line, stay in
+  // the cell of its first.
+  const GlyphRef* previous = nullptr;
+  int previous_row = -1, previous_column = -1;
   for (const auto& ref : refs) {
     const Glyph& g = glyph_at(page, ref);
     int r = bound_index(ys, row_height_of(page, ref));
     int c = bound_index(xs, g.box.cx());
+    if (previous && previous->item == ref.item && previous->line == ref.line && previous->glyph + 1 == ref.glyph &&
+        previous_row == r && same_word(glyph_at(page, *previous), g))
+      c = previous_column;
+    previous = &ref;
+    previous_row = r;
+    previous_column = c;
     if (r < 0 || r >= rows || c < 0) continue;
     const auto& row_starts = starts[static_cast<std::size_t>(r)];
     auto start = std::upper_bound(row_starts.begin(), row_starts.end(), c);

@@ -185,5 +185,37 @@ TEST(CloseLetterSpacing, JoinsEvenlySpacedLettersIntoTheWordTheyShow) {
   }
 }
 
+TEST(PartNumbersFromTitles, PartsANumberFillingItsBoxFromTheTitleAfterIt) {
+  auto text = [](std::vector<Glyph> glyphs) {
+    part_numbers_from_titles(glyphs);
+    std::u32string read;
+    for (const auto& g : glyphs) read.push_back(g.c);
+    return read;
+  };
+  auto smaller_from = [](std::vector<Glyph> glyphs, std::size_t from) {
+    for (std::size_t i = from; i < glyphs.size(); ++i) glyphs[i].style.size = 7;
+    return glyphs;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Glyph> glyphs;
+    std::u32string read;
+  } cases[] = {
+      // A contents entry's number overflowing its box: 1.43 points before the title at 10 points.
+      {"a tenth of the size and more", spaced(U"10cite", {0, 1.43f, 0, 0, 0}), U"10 cite"},
+      {"just at a tenth", spaced(U"7A", {1.0f}), U"7 A"},
+      {"just under it", spaced(U"10cite", {0, 0.95f, 0, 0, 0}), U"10cite"},
+      {"a letter before the digit", spaced(U"b1", {1.2f}), U"b1"},
+      {"a digit after", spaced(U"count1to", {0, 0, 0, 0, 0, 1.2f, 0}), U"count1 to"},
+      {"letter-spaced text around", spaced(U"count1to", {1.2f, 1.2f, 1.2f, 1.2f, 1.2f, 1.2f, 1.2f}), U"count1to"},
+      {"spaced before the digit only", spaced(U"x1to", {0.6f, 1.2f, 0}), U"x1to"},
+      {"spaced after the letter only", spaced(U"1to", {1.2f, 0.6f}), U"1to"},
+      {"just touching on both sides", spaced(U"x1to", {0.45f, 1.2f, 0.45f}), U"x1 to"},
+      {"a smaller letter after the digit", smaller_from(spaced(U"1st", {1.2f, 0}), 1), U"1st"},
+      {"a blank there already", spaced(U"10cite", {0, 1.6f, 0, 0, 0}), U"10 cite"},
+  };
+  for (auto& c : cases) EXPECT_TRUE(text(c.glyphs) == c.read) << c.what;
+}
+
 }  // namespace
 }  // namespace vexa::word

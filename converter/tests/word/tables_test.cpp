@@ -50,6 +50,32 @@ TEST(FindTables, RebuildsARuledGridAndTakesItsText) {
   EXPECT_TRUE(text_of(std::get<Paragraph>(blocks[1])) == U"Below the table");
 }
 
+TEST(FindTables, KeepsAWordCrossedByARuleWholeInTheCellItStartsIn) {
+  // A figure's frame, rules at x = 100, 200 and 300, runs through labels
+  // (glyphs 5 points wide) on the second row.
+  std::vector<Rule> rules;
+  for (float y : {100.0f, 120.0f, 140.0f}) rules.push_back({100, y, 300, y});
+  for (float x : {100.0f, 200.0f, 300.0f}) rules.push_back({x, 100, x, 140});
+  auto cells_with = [&](std::vector<Line> second_row) {
+    std::vector<Line> lines{line(U"a1", 110, 105), line(U"b1", 210, 105)};
+    for (auto& l : second_row) lines.push_back(std::move(l));
+    PageContent page = page_with(std::move(lines), rules);
+    auto tables = locate_tables(page);
+    return tables.size() == 1 ? cell_texts(tables[0].second.table) : std::vector<std::vector<std::u32string>>{};
+  };
+  using Cells = std::vector<std::vector<std::u32string>>;
+  EXPECT_EQ(cells_with({line(U"partopsep", 185, 125), line(U"b2", 260, 125)}),
+            (Cells{{U"a1", U"b1"}, {U"partopsep", U"b2"}}));
+  // Over the frame's right edge, the word still comes whole into its cell.
+  EXPECT_EQ(cells_with({line(U"a2", 110, 125), line(U"rightmargin", 270, 125)}),
+            (Cells{{U"a1", U"b1"}, {U"a2", U"rightmargin"}}));
+  // Two cells' texts that only a rule parts, half a size apart, are two words.
+  Line apart = line(U"ab", 190, 125);
+  apart.glyphs[1].box.x0 += 6;
+  apart.glyphs[1].box.x1 += 6;
+  EXPECT_EQ(cells_with({apart, line(U"b2", 260, 125)}), (Cells{{U"a1", U"b1"}, {U"a", U"b b2"}}));
+}
+
 // A reference card: two columns of boxed tables, each under its heading;
 // every heading comes just before the table it titles.
 TEST(FindTables, KeepsEachHeadingBeforeTheBoxedTableItTitles) {
