@@ -1,5 +1,5 @@
-// The page: one script, one style sheet, pdf.js and its worker, the icon, and
-// pdf.js's resources under /pdfjs/. Names are fixed so that the host's
+// The page: one script, one style sheet, pdf.js and its worker, the script
+// that starts the worker, the icon, and pdf.js's resources under /pdfjs/. Names are fixed so that the host's
 // compiled-in file table stays stable from build to build.
 import { cpSync, existsSync, readFileSync } from 'node:fs'
 import { extname, join, normalize, resolve } from 'node:path'
@@ -10,6 +10,8 @@ import { browserCommands } from './ui/shell/test-support/browserCommands.js'
 
 const pdfjsRoot = resolve(import.meta.dirname, 'node_modules/pdfjs-dist')
 const pdfjsResources = ['cmaps', 'standard_fonts', 'wasm']
+// The worker's file, named once for the bundle and for the script that starts it.
+const WORKER_FILE = 'assets/pdf.worker.js'
 // Tests read real-world files from the shared corpus beside the checkout.
 const corpusDir = resolve(process.env.VEXA_CORPUS_DIR ?? resolve(import.meta.dirname, '../shared/corpus'))
 
@@ -38,11 +40,34 @@ function pdfjsResourceFiles() {
   }
 }
 
+// A classic script in the page's head that starts pdf.js's worker inside the
+// host before the page's own modules have been parsed: the worker's script
+// takes longer to load and start than the page's, and a document nearly
+// always opens at start (the command line, the tabs of last time). The page
+// takes the thread over (ui/viewer/workerThread.js). It is a file of its own,
+// since the page's policy refuses inline scripts.
+function workerStartScript() {
+  const fileName = 'start-worker.js'
+  const source = `if (window.__vexaHost) window.__vexaWorkerThread = new Worker('/${WORKER_FILE}', { type: 'module' })\n`
+  return {
+    name: 'worker-start-script',
+    configureServer(server) {
+      server.middlewares.use(`/${fileName}`, (req, res) => {
+        res.setHeader('Content-Type', 'text/javascript')
+        res.end(source)
+      })
+    },
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName, source })
+    },
+  }
+}
+
 export default defineConfig(({ mode }) => ({
   root: 'ui',
   base: '/',
   publicDir: false,
-  plugins: [vue(), pdfjsResourceFiles()],
+  plugins: [vue(), pdfjsResourceFiles(), workerStartScript()],
   define: mode === 'test' ? { 'import.meta.env.VEXA_CORPUS_DIR': JSON.stringify(corpusDir) } : {},
   server: { fs: { allow: [import.meta.dirname, corpusDir] } },
   build: {
@@ -60,7 +85,7 @@ export default defineConfig(({ mode }) => ({
         assetFileNames: (asset) => {
           const name = asset.names?.[0] ?? asset.name ?? ''
           if (name.endsWith('.css')) return 'assets/app.css'
-          if (name.includes('pdf.worker')) return 'assets/pdf.worker.js'
+          if (name.includes('pdf.worker')) return WORKER_FILE
           return 'assets/[name][extname]'
         },
         manualChunks: (id) => (id.includes('node_modules/pdfjs-dist/') ? 'pdf' : undefined),

@@ -56,13 +56,14 @@ describe('the reader window', () => {
     assert.equal(cmap[2], readFileSync(join(import.meta.dirname, '../../node_modules/pdfjs-dist/cmaps/UniGB-UCS2-H.bcmap')).length)
 
     const types = await inPage(driver, `
-      const paths = ['/assets/app.js', '/assets/app.css', '/assets/pdf.js', '/assets/pdf.worker.js', '/assets/icon.svg',
+      const paths = ['/start-worker.js', '/assets/app.js', '/assets/app.css', '/assets/pdf.js', '/assets/pdf.worker.js', '/assets/icon.svg',
         '/pdfjs/wasm/openjpeg.wasm', '/pdfjs/standard_fonts/FoxitFixed.pfb', '/nowhere.js'];
       return Promise.all(paths.map(async (path) => {
         const response = await fetch(path);
         return [path, response.status, response.headers.get('Content-Type')];
       }))`)
     assert.deepEqual(types, [
+      ['/start-worker.js', 200, 'text/javascript; charset=utf-8'],
       ['/assets/app.js', 200, 'text/javascript; charset=utf-8'],
       ['/assets/app.css', 200, 'text/css; charset=utf-8'],
       ['/assets/pdf.js', 200, 'text/javascript; charset=utf-8'],
@@ -72,6 +73,8 @@ describe('the reader window', () => {
       ['/pdfjs/standard_fonts/FoxitFixed.pfb', 200, 'application/octet-stream'],
       ['/nowhere.js', 404, 'text/plain; charset=utf-8'],
     ])
+    // The page's policy lets the head's script start pdf.js's worker before the page's own modules.
+    assert.equal(await inPage(driver, 'return window.__vexaWorkerThread instanceof Worker'), true)
   })
 
   it('reads registered files as raw bytes and refuses bad arguments', async (t) => {

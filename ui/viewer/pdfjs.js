@@ -16,15 +16,22 @@ export {
 
 GlobalWorkerOptions.workerSrc = workerUrl
 
-// A worker takes a tenth of a second to load and start. When a document is
-// about to come (inside the host, one almost always comes at start: the
-// command line, the tabs of last time), its worker can start at once, while
-// the shell starts and asks for the files; other documents start their own.
+// A worker takes over a tenth of a second to load and start, longer than the
+// page's own script. Inside the host a document nearly always opens at start
+// (the command line, the tabs of last time), so the page's head starts a
+// worker thread before the page's modules are even parsed (the start-worker
+// script, see vite.config.js); the first document takes it over, and other
+// documents start their own.
+let startedThread = globalThis.__vexaWorkerThread ?? null
 let earlyWorker = null
 
-// Starts it, unless one waits already; returns it.
+// Makes the worker for the next document to open, on the thread started
+// early when it has not been taken yet, unless one waits already; returns it.
 export function startEarlyWorker() {
-  earlyWorker ??= new PDFWorker()
+  if (!earlyWorker) {
+    earlyWorker = new PDFWorker({ port: startedThread ?? new Worker(workerUrl, { type: 'module' }) })
+    startedThread = null
+  }
   return earlyWorker
 }
 
@@ -34,6 +41,13 @@ export function takeEarlyWorker() {
   const worker = earlyWorker
   earlyWorker = null
   return worker
+}
+
+// pdf.js leaves running the thread of a worker that it was handed.
+export function endEarlyWorker(worker) {
+  const thread = worker.port
+  worker.destroy()
+  thread?.terminate()
 }
 
 // Resources that pdf.js loads on demand, served with the page's own files.

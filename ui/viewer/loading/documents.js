@@ -2,7 +2,7 @@
 // in ranges; a browser file (the preview without the host) is read whole.
 import { HostError, invoke } from '../../common/bridge.js'
 import { markOnce } from '../../common/timeline.js'
-import { commonOptions, getDocument, PasswordResponses, takeEarlyWorker } from '../pdfjs.js'
+import { commonOptions, getDocument, PasswordResponses, endEarlyWorker, takeEarlyWorker } from '../pdfjs.js'
 import { HostRangeTransport, RANGE_CHUNK_BYTES } from './rangeTransport.js'
 
 export const PASSWORD_CANCELLED = '已取消打开加密文档。'
@@ -34,7 +34,7 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
   let task
   let failure
   const worker = takeEarlyWorker()
-  const endWorker = () => worker?.destroy()
+  const endWorker = () => worker && endEarlyWorker(worker)
   // Settles with the failure of a read after the document has opened: pdf.js
   // then only fails its pages, and the user is to learn why.
   const unreadable = Promise.withResolvers()
@@ -112,7 +112,8 @@ async function settle(task, failure, requestPassword) {
 
 export async function closePdfDocument(doc) {
   await doc.task.destroy()
-  earlyWorkers.get(doc)?.destroy()
+  const worker = earlyWorkers.get(doc)
+  if (worker) endEarlyWorker(worker)
   earlyWorkers.delete(doc)
   doc.password = ''
   const call = registrations.get(doc)

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { closePdfDocument, describeOpenError, openPdfDocument, PASSWORD_CANCELLED } from './documents.js'
 import { corpusFile, hostDouble } from '../test-support/hostDouble.js'
 import { makePdf } from '../test-support/makePdf.js'
@@ -20,12 +20,15 @@ describe('the worker started early', () => {
   it('serves the next document opened, which ends it when it closes', async () => {
     const double = hostDouble({ '/docs/a.pdf': makePdf({ pages: 2 }), '/docs/b.pdf': makePdf({ pages: 3 }) })
     const worker = startEarlyWorker()
+    // pdf.js does not end a thread it was handed; closing must.
+    const endThread = vi.spyOn(worker.port, 'terminate')
     const first = await openPdfDocument('/docs/a.pdf', noPassword, { host: double.host })
     expect(takeEarlyWorker()).toBeNull()
     const second = await openPdfDocument('/docs/b.pdf', noPassword, { host: double.host })
     expect(worker.destroyed).toBe(false)
     await closePdfDocument(first)
     expect(worker.destroyed).toBe(true)
+    expect(endThread).toHaveBeenCalledOnce()
     // The other document has a worker of its own.
     await (await second.pdf.getPage(3)).getOperatorList()
     await closePdfDocument(second)
@@ -34,8 +37,10 @@ describe('the worker started early', () => {
   it('ends with an opening that fails', async () => {
     const double = hostDouble({ '/docs/bad.pdf': new TextEncoder().encode('not a pdf at all') })
     const worker = startEarlyWorker()
+    const endThread = vi.spyOn(worker.port, 'terminate')
     await expect(openPdfDocument('/docs/bad.pdf', noPassword, { host: double.host })).rejects.toBeTruthy()
     expect(worker.destroyed).toBe(true)
+    expect(endThread).toHaveBeenCalledOnce()
     expect(takeEarlyWorker()).toBeNull()
   })
 })
