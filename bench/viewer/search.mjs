@@ -16,13 +16,13 @@
 // it (medians over runs that alternate between the viewers, with their range),
 // the ratios ours / pdf.js, and the peak during the search against the figure
 // before it. Three runs per viewer, engine and file: about six minutes.
-import { mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs'
+import { mkdirSync, rmSync, statSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { createServer } from 'vite'
 import { corpusDir } from '../../tests/e2e/rig.mjs'
-import { makePdf } from '../../ui/viewer/test-support/makePdf.js'
 import { closeEngines, engines } from './engines.mjs'
+import { GENERATED_PAGES, GENERATED_WORD, generatedFile } from './generated.mjs'
 import { memorySampler } from './memory.mjs'
 import { processorSeconds, quietProcesses } from './processes.mjs'
 import { median, spread } from './stats.mjs'
@@ -42,24 +42,17 @@ const SLOW_SAMPLE_MS = 2000
 const QUIET_SHARE = 0.05
 const QUIET_WINDOW_MS = 2000
 const QUIET_CAP_MS = 30000
-const GENERATED_PAGES = 25000
-// Pages of the generated file that carry the word searched for.
-const GENERATED_HITS = [3, 8001, 16001, 24998]
 
 const files = [
   // The word stands on pages 16, 507, 679 and 697 of the manual.
   { name: '930-page manual', path: join(corpusDir, 'large-latin-notation-930p.pdf'), text: 'nevertheless', runs: 3 },
-  { name: `${GENERATED_PAGES.toLocaleString('en')}-page file`, generate: GENERATED_PAGES, text: 'quokka', runs: 3 },
+  {
+    name: `${GENERATED_PAGES.toLocaleString('en')}-page file`,
+    generate: GENERATED_PAGES,
+    text: GENERATED_WORD,
+    runs: 3,
+  },
 ]
-
-function generatedFile(pageCount) {
-  const pages = Array.from({ length: pageCount }, (_, index) =>
-    GENERATED_HITS.includes(index + 1) ? { text: `Page ${index + 1} quokka` } : {},
-  )
-  const path = join(work, `generated-${pageCount}.pdf`)
-  writeFileSync(path, makePdf({ pages }))
-  return path
-}
 
 async function measure(engine, base, viewer, file) {
   const query = new URLSearchParams({ viewer, file: `/@fs${file.path}`, size: String(file.size), text: file.text })
@@ -170,12 +163,12 @@ try {
   await server.listen()
   const base = server.resolvedUrls.local[0]
   for (const file of files) {
-    if (file.generate) file.path = generatedFile(file.generate)
+    if (file.generate) file.path = generatedFile(work, file.generate)
     file.size = statSync(file.path).size
   }
   // The server prepares each module on its first request; one run of each
   // viewer on a small file leaves that out of the first measured run.
-  const small = { path: generatedFile(16), text: 'quokka' }
+  const small = { path: generatedFile(work, 16), text: GENERATED_WORD }
   small.size = statSync(small.path).size
   const chromium = engines.find((engine) => engine.name === 'Chromium')
   for (const viewer of ['ours', 'pdfjs']) await measure(chromium, base, viewer, small)
