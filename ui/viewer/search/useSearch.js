@@ -38,6 +38,8 @@ import { searchStatus } from './status.js'
 export const QUERY_DELAY_MS = 180
 // Pages read between two turns given back to the browser.
 export const PAGES_PER_TURN = 8
+// Pages whose text is on its way while one is matched.
+export const PAGES_IN_FLIGHT = 4
 // How often the bar's count of pages searched moves on while a search runs.
 export const STATUS_INTERVAL_MS = 250
 
@@ -154,20 +156,27 @@ export function useSearch(reader, remembered) {
     if (!searching.value) return
     const jumpToFirst = !(Number.isInteger(restoreIndex) && restoreIndex >= 0)
     restoring = jumpToFirst ? -1 : restoreIndex
-    // Each page's text is asked for before the page before it is matched, so
-    // that the worker reads it while the matching runs here. A run that
-    // stops releases the page it read ahead once that arrives.
-    const read = (page) => (page <= pageCount ? extractPageText(pdf, page).catch(() => null) : null)
-    let ahead = read(1)
+    // The texts of the next PAGES_IN_FLIGHT pages are asked for before they
+    // are needed, so that the worker reads on while the matching runs here
+    // and has the next page at hand when it sends one. Their answers are
+    // taken in page order, whichever comes first. A run that stops releases
+    // every page it asked for once that arrives.
+    const asked = []
+    let lastAsked = 0
+    const askNext = () => {
+      if (lastAsked === pageCount) return
+      lastAsked += 1
+      asked.push(extractPageText(pdf, lastAsked).catch(() => null))
+    }
+    for (let first = 0; first < PAGES_IN_FLIGHT; first += 1) askNext()
     try {
       for (let page = 1; page <= pageCount; page += 1) {
-        const pageText = await ahead
-        ahead = null
+        const pageText = await asked.shift()
         if (stale()) {
           if (pageText) release(pageText.page, page)
           return
         }
-        ahead = read(page + 1)
+        askNext()
         if (!pageText) {
           failedPages.value += 1
         } else {
@@ -200,7 +209,8 @@ export function useSearch(reader, remembered) {
         }
       }
     } finally {
-      ahead?.then((pageText) => pageText && release(pageText.page, pageText.page.pageNumber))
+      for (const waiting of asked)
+        waiting.then((pageText) => pageText && release(pageText.page, pageText.page.pageNumber))
     }
     searching.value = false
   }

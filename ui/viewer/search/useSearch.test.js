@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, watch } from 'vue'
 import { commonOptions, getDocument } from '../pdfjs.js'
 import { makePdf } from '../test-support/makePdf.js'
-import { QUERY_DELAY_MS, STATUS_INTERVAL_MS, useSearch } from './useSearch.js'
+import { PAGES_IN_FLIGHT, QUERY_DELAY_MS, STATUS_INTERVAL_MS, useSearch } from './useSearch.js'
 
 const tasks = []
 const scopes = []
@@ -216,16 +216,17 @@ describe('the search of a document', () => {
     expect(cleanups.map((spy) => spy.mock.calls.length).every((count) => count <= 1)).toBe(true)
   })
 
-  it('reads each page ahead while matching the one before, and releases the page read ahead when it stops', async () => {
+  it('keeps the next pages on their way while matching one, and releases every page it asked for when it stops', async () => {
     const pdf = await pdfOf(pagesWith(24, () => 'hay'))
     const proxies = await Promise.all(pagesWith(24, (page) => pdf.getPage(page)))
     const released = new Set()
-    let aheadReleased = () => {}
+    const lastAsked = 4 + PAGES_IN_FLIGHT
+    let allReleased = () => {}
     proxies.forEach((proxy, index) => {
       const cleanup = proxy.cleanup.bind(proxy)
       vi.spyOn(proxy, 'cleanup').mockImplementation(() => {
         released.add(index + 1)
-        if (index + 1 === 5) aheadReleased()
+        if (released.size === lastAsked - 1) allReleased()
         return cleanup()
       })
     })
@@ -234,17 +235,44 @@ describe('the search of a document', () => {
     const search = searchFor(reader)
     search.query.value = 'needle'
     const run = search.runSearch()
-    // Page 4 is matched while page 5 is on its way.
+    // Page 4 is matched while the pages after it are on their way.
     await until(() => search.pagesSearched.value >= 4)
-    expect(getPage.mock.calls.map(([page]) => page)).toEqual([1, 2, 3, 4, 5])
+    expect(getPage.mock.calls.map(([page]) => page)).toEqual(pagesWith(lastAsked, (page) => page))
     search.stop()
     await run
     await new Promise((resolve) => {
-      aheadReleased = resolve
-      if (released.has(5)) resolve()
+      allReleased = resolve
+      if (released.size === lastAsked - 1) resolve()
     })
-    expect(getPage.mock.calls.length).toBe(5)
-    expect([...released].sort((a, b) => a - b)).toEqual([2, 3, 4, 5])
+    expect(getPage.mock.calls.length).toBe(lastAsked)
+    // Page 1 is the current page.
+    expect([...released].sort((a, b) => a - b)).toEqual(pagesWith(lastAsked - 1, (index) => index + 1))
+  })
+
+  it("keeps the hits in page order when a page's text comes after the texts of the pages behind it", async () => {
+    const pdf = await pdfOf(pagesWith(6, (page) => (page >= 2 ? `needle ${page}` : 'hay')))
+    const getPage = pdf.getPage.bind(pdf)
+    const arrived = []
+    let page4Arrived = () => {}
+    const page4 = new Promise((resolve) => (page4Arrived = resolve))
+    vi.spyOn(pdf, 'getPage').mockImplementation(async (page) => {
+      const proxy = await getPage(page)
+      if (page === 2) await page4
+      arrived.push(page)
+      if (page === 4) page4Arrived()
+      return proxy
+    })
+    const searched = []
+    const { view, reader } = readerFor(pdf)
+    const search = searchFor(reader)
+    scopes.at(-1).run(() => watch(search.pagesSearched, (page) => searched.push(page), { flush: 'sync' }))
+    await typed(search, 'needle')
+    expect(arrived.indexOf(2)).toBeGreaterThan(arrived.indexOf(4))
+    expect(searched.filter((page) => page > 0)).toEqual([1, 2, 3, 4, 5, 6])
+    expect(search.hits.value.map((hit) => [hit.page, hit.snippet])).toEqual(
+      pagesWith(5, (index) => [index + 1, `needle ${index + 1}`]),
+    )
+    expect(view.current).toBe(2)
   })
 
   it('gives the browser a turn after every eighth page', async () => {
@@ -277,7 +305,8 @@ describe('the query', () => {
     expect(getPage).not.toHaveBeenCalled()
     expect([search.searching.value, search.status.value]).toEqual([true, '检索 0/3 页'])
     vi.advanceTimersByTime(1)
-    expect(getPage.mock.calls).toEqual([[1]])
+    // The first pages are asked for together.
+    expect(getPage.mock.calls).toEqual([[1], [2], [3]])
     vi.useRealTimers()
     await until(() => !search.searching.value)
     expect(search.hits.value.map((hit) => hit.page)).toEqual([1, 3])
@@ -381,7 +410,8 @@ describe('the search bar and the reader', () => {
     expect([search.open.value, search.query.value, search.searching.value]).toEqual([false, '', false])
     expect([search.hits.value, search.pagesSearched.value, search.matchesOf(1)]).toEqual([[], 0, undefined])
     expect(calls).toEqual([['matchReveal', false], ['closeResults']])
-    expect(getPage.mock.calls.length).toBeLessThan(5)
+    // Nothing was asked for after the pages on their way when it closed.
+    expect(getPage.mock.calls.length).toBeLessThanOrEqual(2 + PAGES_IN_FLIGHT)
     expect(search.status.value).toBe('输入关键词开始查找')
   })
 
