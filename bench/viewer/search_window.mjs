@@ -28,7 +28,7 @@ import { isWebKitProcess } from './engines.mjs'
 import { GENERATED_HITS, GENERATED_PAGES, GENERATED_WORD, generatedFile } from './generated.mjs'
 import { memorySampler } from './memory.mjs'
 import { engineProcesses, quietProcesses } from './processes.mjs'
-import { alternatingRuns, median, spread } from './stats.mjs'
+import { alternatingRuns, median, mib, spread, times } from './stats.mjs'
 import { programVariants } from './variants.mjs'
 
 const RUNS = Number(process.env.VEXA_BENCH_RUNS ?? 3)
@@ -103,8 +103,6 @@ async function measure(program, file) {
   }
 }
 
-const mib = (bytes) => `${Math.round(bytes / 1048576)} MiB`
-const times = (value) => `${value.toFixed(2)}x`
 const seconds = (ms) => `${(ms / 1000).toFixed(1)} s`
 
 const work = mkdtempSync(join(tmpdir(), 'search-window-bench-'))

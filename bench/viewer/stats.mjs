@@ -11,6 +11,10 @@ export const median = (values) => {
 export const spread = (values, format) =>
   `${format(median(values))} (${format(Math.min(...values))} to ${format(Math.max(...values))})`
 
+// Memory in whole MiB, and a ratio.
+export const mib = (bytes) => `${Math.round(bytes / 1048576)} MiB`
+export const times = (value) => `${value.toFixed(2)}x`
+
 // Measures each program in turn, `runs` times over, so that a change in the
 // machine's load falls on all of them alike; prints each result as
 // `describe` writes it, and gives them back by program label.

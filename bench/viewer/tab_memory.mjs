@@ -35,7 +35,7 @@ import { launchLater } from '../../tests/e2e/window.mjs'
 import { isWebKitProcess } from './engines.mjs'
 import { memorySampler } from './memory.mjs'
 import { engineProcesses } from './processes.mjs'
-import { alternatingRuns, median, spread } from './stats.mjs'
+import { alternatingRuns, median, mib, spread, times } from './stats.mjs'
 import { programVariants } from './variants.mjs'
 
 const RUNS = Number(process.env.VEXA_BENCH_RUNS ?? 3)
@@ -143,8 +143,6 @@ async function measure(program) {
   }
 }
 
-const mib = (bytes) => `${Math.round(bytes / 1048576)} MiB`
-const times = (value) => `${value.toFixed(2)}x`
 const settleNote = (figure) => `${figure.seconds.toFixed(0)} s to settle${figure.falling ? ', still falling' : ''}`
 
 try {
