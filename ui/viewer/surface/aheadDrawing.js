@@ -6,7 +6,7 @@
 import { toRaw } from 'vue'
 import { RenderingCancelledException } from '../pdfjs.js'
 import { renderTurns as sharedTurns, SCROLL_SETTLE_MS } from './renderTurns.js'
-import { canvasLayout, releaseCanvas } from './surfaceScale.js'
+import { canvasDrawing, releaseCanvas } from './surfaceScale.js'
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms))
 
@@ -78,10 +78,7 @@ export function createAheadDrawing({ quiet = () => true, turns = sharedTurns } =
       const proxy = await entry.look.pdf.getPage(page)
       if (stale() || yielded) return
       const view = proxy.getViewport({ scale: entry.look.scale, rotation: (proxy.rotate + entry.look.rotation) % 360 })
-      const layout = canvasLayout(view.width, view.height, window.devicePixelRatio)
-      canvas.width = layout.pixels[0]
-      canvas.height = layout.pixels[1]
-      task = proxy.render({ canvas, viewport: view, ...(layout.transform && { transform: layout.transform }) })
+      task = proxy.render(canvasDrawing(canvas, view))
       // A draw asked for while pdf.js was starting this one.
       if (yielded) task.cancel()
       await task.promise

@@ -21,6 +21,16 @@ export function canvasLayout(width, height, devicePixelRatio) {
   }
 }
 
+// Sizes `canvas` to draw pdf.js's viewport `view` on this display, and gives
+// the arguments of pdf.js's render for it: page surfaces and pages drawn ahead
+// size their canvases alike, so that one's drawing fits the other's canvas.
+export function canvasDrawing(canvas, view) {
+  const layout = canvasLayout(view.width, view.height, window.devicePixelRatio)
+  canvas.width = layout.pixels[0]
+  canvas.height = layout.pixels[1]
+  return { canvas, viewport: view, ...(layout.transform && { transform: layout.transform }) }
+}
+
 // Gives a canvas's backing store back at once instead of at its collection.
 export function releaseCanvas(canvas) {
   canvas.width = 0
