@@ -21,7 +21,7 @@ GlobalWorkerOptions.workerSrc = workerUrl
 // (the command line, the tabs of last time), so the page's head starts a
 // worker thread before the page's modules are even parsed (the start-worker
 // script, see vite.config.js); the first document takes it over, and other
-// documents start their own.
+// documents start their own (`takeWorker`).
 let startedThread = globalThis.__vexaWorkerThread ?? null
 let earlyWorker = null
 
@@ -35,17 +35,20 @@ export function startEarlyWorker() {
   return earlyWorker
 }
 
-// The worker started early, once, for the document that takes it (which
-// then ends it); null when there is none.
-export function takeEarlyWorker() {
-  const worker = earlyWorker
+// The worker of a document that opens: the one started early, once, for the
+// first document to take it, else a new one. The document ends it.
+export function takeWorker() {
+  const worker = earlyWorker ?? new PDFWorker()
   earlyWorker = null
   return worker
 }
 
-// pdf.js leaves running the thread of a worker that it was handed.
-export function endEarlyWorker(worker) {
+// pdf.js ends neither a worker that it was handed nor that worker's thread.
+// A worker ended before it was ready (an opening that failed at its first
+// read) rejects its promise, which nobody waits for then.
+export function endWorker(worker) {
   const thread = worker.port
+  worker.promise.catch(() => {})
   worker.destroy()
   thread?.terminate()
 }

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { closePdfDocument, describeOpenError, openPdfDocument, PASSWORD_CANCELLED } from './documents.js'
 import { corpusFile, hostDouble } from '../test-support/hostDouble.js'
 import { makePdf } from '../test-support/makePdf.js'
-import { startEarlyWorker, takeEarlyWorker } from '../pdfjs.js'
+import { endWorker, startEarlyWorker, takeWorker } from '../pdfjs.js'
 
 const noPassword = () => Promise.reject(new Error('no password expected'))
 
@@ -23,7 +23,6 @@ describe('the worker started early', () => {
     // pdf.js does not end a thread it was handed; closing must.
     const endThread = vi.spyOn(worker.port, 'terminate')
     const first = await openPdfDocument('/docs/a.pdf', noPassword, { host: double.host })
-    expect(takeEarlyWorker()).toBeNull()
     const second = await openPdfDocument('/docs/b.pdf', noPassword, { host: double.host })
     expect(worker.destroyed).toBe(false)
     await closePdfDocument(first)
@@ -41,7 +40,10 @@ describe('the worker started early', () => {
     await expect(openPdfDocument('/docs/bad.pdf', noPassword, { host: double.host })).rejects.toBeTruthy()
     expect(worker.destroyed).toBe(true)
     expect(endThread).toHaveBeenCalledOnce()
-    expect(takeEarlyWorker()).toBeNull()
+    // Taken once: the next document has a worker of its own.
+    const next = takeWorker()
+    expect(next).not.toBe(worker)
+    endWorker(next)
   })
 })
 
@@ -174,6 +176,59 @@ describe('password exchange', () => {
     expect(describeOpenError(failure)).toBe('已取消打开加密文档。')
     expect(retries).toEqual(expectedRetries)
     expect(double.calls.at(-1)).toBe('close_pdf')
+    expect(double.registered.size).toBe(0)
+  })
+})
+
+describe('copies of a document', () => {
+  // What a copy reads of the page, to tell it read the same file.
+  const firstText = async (pdf) =>
+    (await (await pdf.getPage(1)).getTextContent()).items.map((item) => item.str).join('')
+
+  it.each([
+    [
+      'a registered file',
+      (bytes, double) => openPdfDocument('/docs/locked.pdf', prompt('test').requestPassword, { host: double.host }),
+    ],
+    ['a browser file', (bytes) => openPdfDocument(new File([bytes], 'locked.pdf'), prompt('test').requestPassword)],
+  ])('of %s open with its password on a worker of their own, which ends with them', async (_, open) => {
+    const bytes = await corpusFile('encrypted-userpw-rc4-novapdf.pdf')
+    const double = hostDouble({ '/docs/locked.pdf': bytes })
+    const doc = await open(bytes, double)
+    const endThread = vi.spyOn(Worker.prototype, 'terminate')
+    const copy = await doc.openCopy()
+    const pdf = await copy.promise
+    const text = await firstText(doc.pdf)
+    expect([pdf.numPages, await firstText(pdf)]).toEqual([4, text])
+    expect(endThread).not.toHaveBeenCalled()
+    await copy.destroy()
+    // The copy's own thread; the document's goes on.
+    expect(endThread).toHaveBeenCalled()
+    endThread.mockRestore()
+    expect(await firstText(doc.pdf)).toBe(text)
+    await closePdfDocument(doc)
+  })
+
+  it('read through the registration of the document, what they read while they open from the host once', async () => {
+    const double = hostDouble({ '/docs/long.pdf': makePdf({ pages: 25000 }) })
+    const doc = await openPdfDocument('/docs/long.pdf', noPassword, { host: double.host })
+    const readsOf = async (copy, page) => {
+      const before = double.reads.length
+      const pdf = await copy.promise
+      const opening = double.reads.length - before
+      await pdf.getPage(page)
+      return [opening, double.reads.length - before - opening]
+    }
+    const first = await doc.openCopy()
+    const [firstOpening] = await readsOf(first, 1)
+    expect(firstOpening).toBeGreaterThan(2)
+    const second = await doc.openCopy()
+    // Page 20,000 lies beyond what opening reads, and each copy reads it itself.
+    expect(await readsOf(second, 20000)).toEqual([0, 1])
+    expect((await readsOf(first, 20000))[1]).toBe(1)
+    expect(double.calls.filter((call) => call === 'register_pdf').length).toBe(1)
+    await Promise.all([first.destroy(), second.destroy()])
+    await closePdfDocument(doc)
     expect(double.registered.size).toBe(0)
   })
 })

@@ -106,9 +106,12 @@ describe('SearchResults', () => {
   })
 
   it('follows a running search as its hits arrive', async () => {
-    const task = getDocument({ ...commonOptions, data: makePdf({ pages: 13, text: 'cat cat cat cat cat' }) })
-    tasks.push(task)
-    const pdf = await task.promise
+    const bytes = makePdf({ pages: 13, text: 'cat cat cat cat cat' })
+    const openCopy = async () => {
+      const task = getDocument({ ...commonOptions, data: bytes.slice() })
+      tasks.push(task)
+      return task
+    }
     let search = null
     // The list bound to a real search the way the reader binds it, in the
     // panel whose head counts the hits; the reader's own part is played by
@@ -116,9 +119,9 @@ describe('SearchResults', () => {
     const Bound = {
       setup() {
         search = useSearch({
-          pdf,
+          pageCount: 13,
+          openCopy,
           currentPage: () => 1,
-          isVisible: () => true,
           alive: () => true,
           pushBack() {},
           goToPage() {},

@@ -6,9 +6,10 @@
 //
 // useSearch(reader, remembered)
 //   reader: {
-//     pdf                      the pdf.js document proxy
+//     pageCount                the document's number of pages
+//     openCopy()               resolves with a copy of the document to read texts
+//                              from, { promise, destroy() } (see pageTexts.js)
 //     currentPage()            the reader's current page
-//     isVisible(page)          whether the page is in the reader's visible set
 //     alive()                  false once the reader has ended
 //     pushBack()               put the current place on the back stack
 //     goToPage(page)           make the page current and scroll to it (may return a promise)
@@ -27,9 +28,9 @@
 // entries), `matchesOf(page)` and `activeOn(page)` (a page surface's
 // `matches` and `active`), and the operations below.
 import { computed, nextTick, ref, shallowReactive, shallowRef, triggerRef, watch } from 'vue'
-import { extractPageText } from '../pageText.js'
 import { groupOf, groupSpan, GROUP_SIZE } from './groups.js'
 import { findTextMatches } from './matching.js'
+import { pageTextReader } from './pageTexts.js'
 import { hitSnippet } from './snippet.js'
 import { searchStatus } from './status.js'
 
@@ -49,8 +50,7 @@ const nextTurn = () =>
   })
 
 export function useSearch(reader, remembered) {
-  const { pdf } = reader
-  const pageCount = pdf.numPages
+  const { pageCount } = reader
 
   const query = ref(remembered?.query ?? '')
   const open = ref(remembered?.open ?? false)
@@ -71,6 +71,26 @@ export function useSearch(reader, remembered) {
   // The hit index that the running search is to make current once found;
   // −1 when there is none, or the user has chosen a hit meanwhile.
   let restoring = -1
+  // The page texts of the next run, whose first copy of the document opens
+  // while typing pauses; null while none waits.
+  let nextTexts = null
+
+  function pageTextsForRun() {
+    const texts = nextTexts ?? pageTextReader(reader.openCopy, pageCount)
+    nextTexts = null
+    return texts
+  }
+
+  function prepareNextRun() {
+    if (nextTexts) return
+    nextTexts = pageTextReader(reader.openCopy, pageCount)
+    nextTexts.open()
+  }
+
+  function dropNextRun() {
+    nextTexts?.end()
+    nextTexts = null
+  }
 
   // The hits that the results list shows, each with its index among all hits.
   // A new list whenever hits arrive: the hits list itself grows in place.
@@ -138,11 +158,6 @@ export function useSearch(reader, remembered) {
     failedPages.value = 0
   }
 
-  // The page stays in memory only while the reader shows it.
-  function release(pdfPage, page) {
-    if (page !== reader.currentPage() && !reader.isVisible(page)) pdfPage.cleanup()
-  }
-
   // Searches the whole document for the query. With `restoreIndex`, that hit
   // becomes current once it is found, and the view does not jump.
   async function runSearch(restoreIndex) {
@@ -153,29 +168,30 @@ export function useSearch(reader, remembered) {
     const text = query.value.trim()
     clearResults()
     searching.value = text !== ''
-    if (!searching.value) return
+    if (!searching.value) {
+      dropNextRun()
+      return
+    }
     const jumpToFirst = !(Number.isInteger(restoreIndex) && restoreIndex >= 0)
     restoring = jumpToFirst ? -1 : restoreIndex
     // The texts of the next PAGES_IN_FLIGHT pages are asked for before they
     // are needed, so that the worker reads on while the matching runs here
     // and has the next page at hand when it sends one. Their answers are
-    // taken in page order, whichever comes first. A run that stops releases
-    // every page it asked for once that arrives.
+    // taken in page order, whichever comes first. A run that stops ends its
+    // copies of the document once those answers are in.
+    const texts = pageTextsForRun()
     const asked = []
     let lastAsked = 0
     const askNext = () => {
       if (lastAsked === pageCount) return
       lastAsked += 1
-      asked.push(extractPageText(pdf, lastAsked).catch(() => null))
+      asked.push(texts.read(lastAsked).catch(() => null))
     }
     for (let first = 0; first < PAGES_IN_FLIGHT; first += 1) askNext()
     try {
       for (let page = 1; page <= pageCount; page += 1) {
         const pageText = await asked.shift()
-        if (stale()) {
-          if (pageText) release(pageText.page, page)
-          return
-        }
+        if (stale()) return
         askNext()
         if (!pageText) {
           failedPages.value += 1
@@ -197,10 +213,8 @@ export function useSearch(reader, remembered) {
               current.value = restoring
               restoring = -1
             }
+            if (stale()) return
           }
-          // After the jump, so that the page jumped to keeps its resources.
-          release(pageText.page, page)
-          if (stale()) return
         }
         pagesSearched.value = page
         if (page % PAGES_PER_TURN === 0) {
@@ -209,8 +223,7 @@ export function useSearch(reader, remembered) {
         }
       }
     } finally {
-      for (const waiting of asked)
-        waiting.then((pageText) => pageText && release(pageText.page, pageText.page.pageNumber))
+      texts.end()
     }
     searching.value = false
   }
@@ -224,6 +237,8 @@ export function useSearch(reader, remembered) {
       generation += 1
       clearResults()
       searching.value = value.trim() !== ''
+      if (searching.value) prepareNextRun()
+      else dropNextRun()
       startTimer = setTimeout(() => {
         startTimer = 0
         runSearch()
@@ -290,6 +305,7 @@ export function useSearch(reader, remembered) {
   function stop() {
     generation += 1
     cancelStart()
+    dropNextRun()
     cancelStatusUpdate()
   }
 

@@ -14,24 +14,57 @@ afterEach(async () => {
 })
 
 async function openPdf(bytes) {
-  const task = getDocument({ ...commonOptions, data: bytes })
+  const task = getDocument({ ...commonOptions, data: bytes.slice() })
   tasks.push(task)
   return task.promise
 }
 
+// A document as the loader gives it, with copies opened from the same bytes.
+// `asked` lists the pages asked of any copy, in order; `arriving(page, proxy)`
+// may hold a page back; `copies` holds each copy as { destroy, ended }: the
+// spy on its loading task's `destroy` and a promise of its first call.
+async function documentOf(bytes, { arriving } = {}) {
+  const doc = { pdf: await openPdf(bytes), asked: [], copies: [] }
+  doc.openCopy = async () => {
+    const task = getDocument({ ...commonOptions, data: bytes.slice() })
+    tasks.push(task)
+    const ended = Promise.withResolvers()
+    const destroy = task.destroy.bind(task)
+    const destroySpy = vi.spyOn(task, 'destroy').mockImplementation(() => {
+      ended.resolve()
+      return destroy()
+    })
+    doc.copies.push({ destroy: destroySpy, ended: ended.promise })
+    task.promise.then(
+      (copy) => {
+        const getPage = copy.getPage.bind(copy)
+        vi.spyOn(copy, 'getPage').mockImplementation(async (page) => {
+          doc.asked.push(page)
+          const proxy = await getPage(page)
+          await arriving?.(page, proxy)
+          return proxy
+        })
+      },
+      () => {},
+    )
+    return task
+  }
+  return doc
+}
+
 // `texts`: the text of each page, null for a page without text.
-const pdfOf = (texts) => openPdf(makePdf({ pages: texts.map((text) => ({ text })) }))
+const documentWith = (texts, options) => documentOf(makePdf({ pages: texts.map((text) => ({ text })) }), options)
 const pagesWith = (count, textOf) => Array.from({ length: count }, (_, index) => textOf(index + 1))
 
 // Stands in for the reader, whose wiring to the search is built apart: a
-// current page, a visible set, and a record of what the search asked of it.
-function readerFor(pdf, { current = 1, visible = [1] } = {}) {
-  const view = { current, visible: new Set(visible), alive: true, texts: new Map() }
+// current page and a record of what the search asked of it.
+function readerFor(doc, { current = 1 } = {}) {
+  const view = { current, alive: true, texts: new Map() }
   const calls = []
   const reader = {
-    pdf,
+    pageCount: doc.pdf.numPages,
+    openCopy: doc.openCopy,
     currentPage: () => view.current,
-    isVisible: (page) => view.visible.has(page),
     alive: () => view.alive,
     pushBack: () => calls.push(['pushBack', view.current]),
     goToPage: async (page) => {
@@ -75,8 +108,10 @@ const typed = async (search, query) => {
 
 describe('the search of a document', () => {
   it('jumps once to the first of hits on pages 3 and 9 and leaves the place on the back stack', async () => {
-    const pdf = await pdfOf(pagesWith(20, (page) => ([3, 9].includes(page) ? 'the needle here' : `Page ${page}`)))
-    const { view, calls, reader } = readerFor(pdf)
+    const doc = await documentWith(
+      pagesWith(20, (page) => ([3, 9].includes(page) ? 'the needle here' : `Page ${page}`)),
+    )
+    const { view, calls, reader } = readerFor(doc)
     const search = searchFor(reader)
     await typed(search, 'NEEDLE')
     expect(calls).toEqual([
@@ -98,8 +133,8 @@ describe('the search of a document', () => {
   })
 
   it('steps round at both ends, each step a place on the back stack', async () => {
-    const pdf = await pdfOf(pagesWith(10, (page) => ([3, 9].includes(page) ? 'needle' : 'hay')))
-    const { view, calls, reader } = readerFor(pdf)
+    const doc = await documentWith(pagesWith(10, (page) => ([3, 9].includes(page) ? 'needle' : 'hay')))
+    const { view, calls, reader } = readerFor(doc)
     const search = searchFor(reader)
     await typed(search, 'needle')
     calls.length = 0
@@ -121,8 +156,8 @@ describe('the search of a document', () => {
   })
 
   it('stays on the page when the chosen hit is on the current page', async () => {
-    const pdf = await pdfOf(['needle and needle', 'hay'])
-    const { calls, reader } = readerFor(pdf)
+    const doc = await documentWith(['needle and needle', 'hay'])
+    const { calls, reader } = readerFor(doc)
     const search = searchFor(reader)
     await typed(search, 'needle')
     calls.length = 0
@@ -140,8 +175,8 @@ describe('the search of a document', () => {
   })
 
   it('shows 65 hits in groups of 30, 30 and 5 and follows the current hit into its group', async () => {
-    const pdf = await pdfOf(pagesWith(13, () => 'cat cat cat cat cat'))
-    const { reader } = readerFor(pdf)
+    const doc = await documentWith(pagesWith(13, () => 'cat cat cat cat cat'))
+    const { reader } = readerFor(doc)
     const search = searchFor(reader)
     await typed(search, 'cat')
     expect(search.hits.value).toHaveLength(65)
@@ -179,8 +214,8 @@ describe('the search of a document', () => {
       '未找到匹配文字 · 可检索 3/10 页',
     ],
   ])('reports %s', async (_, texts, status) => {
-    const pdf = await pdfOf(texts)
-    const { view, calls, reader } = readerFor(pdf)
+    const doc = await documentWith(texts)
+    const { view, calls, reader } = readerFor(doc)
     const search = searchFor(reader)
     await typed(search, 'needle')
     expect(search.status.value).toBe(status)
@@ -189,8 +224,8 @@ describe('the search of a document', () => {
   })
 
   it('counts a page whose text cannot be read as failed and goes on', async () => {
-    const pdf = await openPdf(withBrokenPage(makePdf({ pages: 3 }), 2))
-    const { view, reader } = readerFor(pdf)
+    const doc = await documentOf(withBrokenPage(makePdf({ pages: 3 }), 2))
+    const { view, reader } = readerFor(doc)
     const search = searchFor(reader)
     await typed(search, 'needle')
     expect([search.pagesSearched.value, search.searchablePages.value, search.failedPages.value]).toEqual([3, 2, 1])
@@ -203,67 +238,55 @@ describe('the search of a document', () => {
     expect(search.hits.value.map((hit) => hit.page)).toEqual([3])
   })
 
-  it('releases the pages that the reader does not show once their text is read', async () => {
-    const pdf = await pdfOf(pagesWith(20, (page) => (page === 3 ? 'needle' : 'hay')))
-    const proxies = await Promise.all(pagesWith(20, (page) => pdf.getPage(page)))
-    const cleanups = proxies.map((proxy) => vi.spyOn(proxy, 'cleanup'))
-    const { view, reader } = readerFor(pdf, { current: 1, visible: [1, 2] })
+  it("reads the texts from copies of the document, never from the reader's own, and ends them", async () => {
+    const doc = await documentWith(pagesWith(20, (page) => (page === 3 ? 'needle' : 'hay')))
+    const ownPages = vi.spyOn(doc.pdf, 'getPage')
+    const { view, reader } = readerFor(doc)
     const search = searchFor(reader)
     await typed(search, 'needle')
     expect(view.current).toBe(3)
-    const released = pagesWith(20, (page) => page).filter((page) => cleanups[page - 1].mock.calls.length > 0)
-    expect(released).toEqual(pagesWith(17, (index) => index + 3))
-    expect(cleanups.map((spy) => spy.mock.calls.length).every((count) => count <= 1)).toBe(true)
+    expect(ownPages).not.toHaveBeenCalled()
+    expect(doc.asked).toEqual(pagesWith(20, (page) => page))
+    expect(doc.copies.length).toBe(1)
+    await doc.copies[0].ended
+    expect(doc.copies[0].destroy).toHaveBeenCalledOnce()
   })
 
-  it('keeps the next pages on their way while matching one, and releases every page it asked for when it stops', async () => {
-    const pdf = await pdfOf(pagesWith(24, () => 'hay'))
-    const proxies = await Promise.all(pagesWith(24, (page) => pdf.getPage(page)))
-    const released = new Set()
+  it('keeps the next pages on their way while matching one, and ends its copy once they are in when it stops', async () => {
+    const doc = await documentWith(pagesWith(24, () => 'hay'))
     const lastAsked = 4 + PAGES_IN_FLIGHT
-    let allReleased = () => {}
-    proxies.forEach((proxy, index) => {
-      const cleanup = proxy.cleanup.bind(proxy)
-      vi.spyOn(proxy, 'cleanup').mockImplementation(() => {
-        released.add(index + 1)
-        if (released.size === lastAsked - 1) allReleased()
-        return cleanup()
-      })
-    })
-    const getPage = vi.spyOn(pdf, 'getPage')
-    const { reader } = readerFor(pdf, { current: 1, visible: [1] })
+    const { reader } = readerFor(doc)
     const search = searchFor(reader)
     search.query.value = 'needle'
     const run = search.runSearch()
     // Page 4 is matched while the pages after it are on their way.
     await until(() => search.pagesSearched.value >= 4)
-    expect(getPage.mock.calls.map(([page]) => page)).toEqual(pagesWith(lastAsked, (page) => page))
+    expect(doc.asked).toEqual(pagesWith(lastAsked, (page) => page))
+    const [copy] = doc.copies
+    expect(copy.destroy).not.toHaveBeenCalled()
     search.stop()
     await run
-    await new Promise((resolve) => {
-      allReleased = resolve
-      if (released.size === lastAsked - 1) resolve()
-    })
-    expect(getPage.mock.calls.length).toBe(lastAsked)
-    // Page 1 is the current page.
-    expect([...released].sort((a, b) => a - b)).toEqual(pagesWith(lastAsked - 1, (index) => index + 1))
+    await copy.ended
+    expect(copy.destroy).toHaveBeenCalledOnce()
+    expect(doc.asked.length).toBe(lastAsked)
   })
 
   it("keeps the hits in page order when a page's text comes after the texts of the pages behind it", async () => {
-    const pdf = await pdfOf(pagesWith(6, (page) => (page >= 2 ? `needle ${page}` : 'hay')))
-    const getPage = pdf.getPage.bind(pdf)
     const arrived = []
     let page4Arrived = () => {}
     const page4 = new Promise((resolve) => (page4Arrived = resolve))
-    vi.spyOn(pdf, 'getPage').mockImplementation(async (page) => {
-      const proxy = await getPage(page)
-      if (page === 2) await page4
-      arrived.push(page)
-      if (page === 4) page4Arrived()
-      return proxy
-    })
+    const doc = await documentWith(
+      pagesWith(6, (page) => (page >= 2 ? `needle ${page}` : 'hay')),
+      {
+        arriving: async (page) => {
+          if (page === 2) await page4
+          arrived.push(page)
+          if (page === 4) page4Arrived()
+        },
+      },
+    )
     const searched = []
-    const { view, reader } = readerFor(pdf)
+    const { view, reader } = readerFor(doc)
     const search = searchFor(reader)
     scopes.at(-1).run(() => watch(search.pagesSearched, (page) => searched.push(page), { flush: 'sync' }))
     await typed(search, 'needle')
@@ -276,8 +299,8 @@ describe('the search of a document', () => {
   })
 
   it('gives the browser a turn after every eighth page', async () => {
-    const pdf = await pdfOf(pagesWith(20, () => 'hay'))
-    const { reader } = readerFor(pdf)
+    const doc = await documentWith(pagesWith(20, () => 'hay'))
+    const { reader } = readerFor(doc)
     const search = searchFor(reader)
     const turnsAt = []
     const setTimeout = globalThis.setTimeout
@@ -293,33 +316,32 @@ describe('the search of a document', () => {
 
 describe('the query', () => {
   it('starts a search 180 ms after its last change', async () => {
-    const pdf = await pdfOf(['needle', 'hay', 'needle'])
-    const getPage = vi.spyOn(pdf, 'getPage')
-    const { reader } = readerFor(pdf)
+    const doc = await documentWith(['needle', 'hay', 'needle'])
+    const { reader } = readerFor(doc)
     const search = searchFor(reader)
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
     search.query.value = 'n'
     vi.advanceTimersByTime(100)
     search.query.value = 'ne'
     vi.advanceTimersByTime(QUERY_DELAY_MS - 1)
-    expect(getPage).not.toHaveBeenCalled()
     expect([search.searching.value, search.status.value]).toEqual([true, '检索 0/3 页'])
+    // The copy to read from opens while typing pauses, once for both changes.
+    expect([doc.copies.length, doc.asked]).toEqual([1, []])
     vi.advanceTimersByTime(1)
-    // The first pages are asked for together.
-    expect(getPage.mock.calls).toEqual([[1], [2], [3]])
     vi.useRealTimers()
     await until(() => !search.searching.value)
+    expect([doc.copies.length, doc.asked]).toEqual([1, [1, 2, 3]])
     expect(search.hits.value.map((hit) => hit.page)).toEqual([1, 3])
   })
 
   it('stops a running search when it changes, and restarts the counters', async () => {
-    const pdf = await pdfOf(
+    const doc = await documentWith(
       pagesWith(
         24,
         (page) => [page >= 10 && 'alpha', [5, 15].includes(page) && 'beta'].filter(Boolean).join(' ') || 'hay',
       ),
     )
-    const { calls, reader } = readerFor(pdf)
+    const { calls, reader } = readerFor(doc)
     const search = searchFor(reader)
     const pagesSeen = []
     scopes
@@ -338,8 +360,8 @@ describe('the query', () => {
   })
 
   it('asks for a keyword when blank', async () => {
-    const pdf = await pdfOf(['needle'])
-    const { reader } = readerFor(pdf)
+    const doc = await documentWith(['needle'])
+    const { reader } = readerFor(doc)
     const search = searchFor(reader)
     await typed(search, 'needle')
     search.query.value = '   '
@@ -349,8 +371,8 @@ describe('the query', () => {
 
 describe('the search bar and the reader', () => {
   it('shows the count of a running search once an interval, and its end at once', async () => {
-    const pdf = await pdfOf(pagesWith(40, () => 'hay'))
-    const { reader } = readerFor(pdf)
+    const doc = await documentWith(pagesWith(40, () => 'hay'))
+    const { reader } = readerFor(doc)
     const search = searchFor(reader)
     // The bar's interval runs on a clock of the test's own; every other timer
     // (the delay of the query, the turns) runs as it would.
@@ -391,17 +413,16 @@ describe('the search bar and the reader', () => {
   })
 
   it('opens with the focus in the field', async () => {
-    const pdf = await pdfOf(['hay'])
-    const { calls, reader } = readerFor(pdf)
+    const doc = await documentWith(['hay'])
+    const { calls, reader } = readerFor(doc)
     const search = searchFor(reader)
     await search.openBar()
     expect([search.open.value, calls]).toEqual([true, [['focusField']]])
   })
 
   it('closes in the middle of a search, leaving nothing of it', async () => {
-    const pdf = await pdfOf(pagesWith(24, (page) => (page === 1 || page > 10 ? 'needle' : 'hay')))
-    const getPage = vi.spyOn(pdf, 'getPage')
-    const { calls, reader } = readerFor(pdf)
+    const doc = await documentWith(pagesWith(24, (page) => (page === 1 || page > 10 ? 'needle' : 'hay')))
+    const { calls, reader } = readerFor(doc)
     const search = searchFor(reader, { query: 'needle', open: true, hit: 0 })
     const run = search.resume()
     await until(() => search.pagesSearched.value >= 2)
@@ -411,7 +432,7 @@ describe('the search bar and the reader', () => {
     expect([search.hits.value, search.pagesSearched.value, search.matchesOf(1)]).toEqual([[], 0, undefined])
     expect(calls).toEqual([['matchReveal', false], ['closeResults']])
     // Nothing was asked for after the pages on their way when it closed.
-    expect(getPage.mock.calls.length).toBeLessThanOrEqual(2 + PAGES_IN_FLIGHT)
+    expect(doc.asked.length).toBeLessThanOrEqual(2 + PAGES_IN_FLIGHT)
     expect(search.status.value).toBe('输入关键词开始查找')
   })
 
@@ -419,8 +440,8 @@ describe('the search bar and the reader', () => {
     ['found', 40, 40, '第 41 / 65 处'],
     ['beyond the hits found', 65, 0, '第 1 / 65 处'],
   ])('restores a remembered hit %s without a jump', async (_, remembered, current, status) => {
-    const pdf = await pdfOf(pagesWith(13, () => 'cat cat cat cat cat'))
-    const { calls, reader } = readerFor(pdf)
+    const doc = await documentWith(pagesWith(13, () => 'cat cat cat cat cat'))
+    const { calls, reader } = readerFor(doc)
     const search = searchFor(reader, { query: 'cat', open: true, hit: remembered })
     expect(search.group.value).toBe(Math.floor(remembered / 30))
     await search.resume()
@@ -430,8 +451,8 @@ describe('the search bar and the reader', () => {
   })
 
   it('keeps a hit chosen while the remembered one is still being looked for', async () => {
-    const pdf = await pdfOf(pagesWith(13, () => 'cat cat cat cat cat'))
-    const { reader } = readerFor(pdf)
+    const doc = await documentWith(pagesWith(13, () => 'cat cat cat cat cat'))
+    const { reader } = readerFor(doc)
     const search = searchFor(reader, { query: 'cat', open: true, hit: 40 })
     const run = search.resume()
     await until(() => search.hits.value.length >= 10)
@@ -441,22 +462,23 @@ describe('the search bar and the reader', () => {
   })
 
   it('stops for good when the reader ends', async () => {
-    const pdf = await pdfOf(pagesWith(24, () => 'hay'))
-    const getPage = vi.spyOn(pdf, 'getPage')
-    const { reader } = readerFor(pdf)
+    const doc = await documentWith(pagesWith(24, () => 'hay'))
+    const { reader } = readerFor(doc)
     const search = searchFor(reader)
     search.query.value = 'hay'
     const run = search.runSearch()
     await until(() => search.pagesSearched.value >= 2)
     search.stop()
     await run
-    const pagesRead = getPage.mock.calls.length
+    const pagesRead = doc.asked.length
     expect(search.pagesSearched.value).toBe(2)
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
     search.query.value = 'hay again'
     search.stop()
     vi.advanceTimersByTime(10 * QUERY_DELAY_MS)
-    expect(getPage.mock.calls.length).toBe(pagesRead)
+    expect(doc.asked.length).toBe(pagesRead)
+    // The copy opened for the query typed after the end is ended with it.
+    await Promise.all(doc.copies.map((copy) => copy.ended))
   })
 })
 
