@@ -13,11 +13,14 @@
 // when it has stopped falling: the lowest figure of the last SETTLE_MS ms
 // (sampled every SAMPLE_MS ms) is no lower than the lowest one before it, by
 // SETTLE_SLACK. Printed: each run, then medians of VEXA_BENCH_RUNS runs (3)
-// with their range, and the ratio after closing / before the first document
-// against its goal. VEXA_BENCH_BASELINE names another build folder whose
-// program runs in the same turns as a second column (the program before a
-// change, say), and VEXA_BENCH_PROGRAM_ENV runs variants of the program with
-// environment variables of their own, a column each (variants.mjs).
+// with their range, the ratio after closing / before the first document
+// against its goal, and how the resident memory of the program's processes
+// changed from before the first document, by the allocator or file that
+// holds it (mappings.mjs; a file counts in each process that maps it).
+// VEXA_BENCH_BASELINE names another build folder whose program runs in the
+// same turns as a second column (the program before a change, say), and
+// VEXA_BENCH_PROGRAM_ENV runs variants of the program with environment
+// variables of their own, a column each (variants.mjs).
 import { execFile } from 'node:child_process'
 import { basename, join, resolve } from 'node:path'
 import { promisify } from 'node:util'
@@ -33,6 +36,7 @@ import {
 } from '../../tests/e2e/rig.mjs'
 import { launchLater } from '../../tests/e2e/window.mjs'
 import { isWebKitProcess } from './engines.mjs'
+import { KINDS, residentByKindOf } from './mappings.mjs'
 import { memorySampler } from './memory.mjs'
 import { engineProcesses } from './processes.mjs'
 import { alternatingRuns, median, mib, spread, times } from './stats.mjs'
@@ -111,13 +115,12 @@ async function measure(program) {
   const reader = await launchWithDriver(user, [], { binary: program.binary })
   const { driver } = reader
   const pid = () => Number(processesOf(program.binary, user)[0] ?? 0)
-  const memory = memorySampler(() => (pid() ? [pid(), ...engineProcesses(pid(), isWebKitProcess)] : []), {
-    interval: SAMPLE_MS,
-    slowInterval: SAMPLE_MS,
-  })
+  const programPids = () => (pid() ? [pid(), ...engineProcesses(pid(), isWebKitProcess)] : [])
+  const memory = memorySampler(programPids, { interval: SAMPLE_MS, slowInterval: SAMPLE_MS })
+  const atRest = async () => ({ ...(await settled(memory)), kinds: residentByKindOf(programPids()) })
   try {
     await inPage(driver, `while (!window.__vexaHost?.dispatch) await new Promise((done) => setTimeout(done, 50));`)
-    const before = await settled(memory)
+    const before = await atRest()
     await launchLater(user, FILES)
     await inPage(
       driver,
@@ -125,7 +128,7 @@ async function measure(program) {
          await new Promise((done) => requestAnimationFrame(done));`,
     )
     for (let index = 0; index < FILES.length; index += 1) await readTab(driver, index)
-    const reading = await settled(memory)
+    const reading = await atRest()
     while (await driver.executeScript('return document.querySelectorAll(".tab-close").length > 0')) {
       const count = await driver.executeScript('return document.querySelectorAll(".tab-close").length')
       await driver.executeScript('document.querySelector(".tab-close").click()')
@@ -134,7 +137,7 @@ async function measure(program) {
         `while (document.querySelectorAll('.tab-close').length >= ${count}) await new Promise((done) => requestAnimationFrame(done));`,
       )
     }
-    const after = await settled(memory)
+    const after = await atRest()
     return { before, reading, after, peak: memory.peak() }
   } finally {
     memory.stop()
@@ -143,6 +146,7 @@ async function measure(program) {
   }
 }
 
+const signedMib = (bytes) => (bytes < 0 ? `-${mib(-bytes)}` : `+${mib(bytes)}`)
 const settleNote = (figure) => `${figure.seconds.toFixed(0)} s to settle${figure.falling ? ', still falling' : ''}`
 
 try {
@@ -168,6 +172,13 @@ try {
     console.log(`    four documents read         ${spread(column('reading'), mib)}`)
     console.log(`    every tab closed            ${spread(column('after'), mib)}`)
     console.log(`    closed / before             ${spread(ratios, times)} (goal <= ${times(GOAL)})`)
+    console.log(`    ${'change, by holder'.padEnd(19)} ${'four documents read'.padEnd(34)} every tab closed`)
+    const change = (key, kind) =>
+      results[program.label].map((result) => result[key].kinds[kind] - result.before.kinds[kind])
+    for (const kind of KINDS)
+      console.log(
+        `      ${kind.padEnd(17)} ${spread(change('reading', kind), signedMib).padEnd(34)} ${spread(change('after', kind), signedMib)}`,
+      )
   }
   const after = (label) => median(results[label].map((result) => result.after.bytes))
   for (const other of programs.slice(1))
