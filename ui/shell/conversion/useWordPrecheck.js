@@ -3,7 +3,7 @@
 // page with the rest of the interface, and a finished report is kept with its
 // loaded document so that coming back to Word shows it at once.
 import { computed, reactive, shallowRef, watch } from 'vue'
-import { extractPageText } from '../../viewer/pageText.js'
+import { pageTextReader } from '../../viewer/pageText.js'
 
 const YIELD_EVERY = 8
 const finished = new WeakMap()
@@ -16,32 +16,33 @@ export function useWordPrecheck({ activeDoc, mode }) {
   let generation = 0
 
   async function scan(doc, run) {
-    const pdf = doc.pdf
+    const pageCount = doc.pdf.numPages
     const current = reactive({ checked: 0, text: [], images: [], rotated: [], unknown: [] })
     report.value = current
-    for (let number = 1; number <= pdf.numPages; number += 1) {
-      let page = null
-      try {
-        const content = await extractPageText(pdf, number)
-        page = content.page
-        if (run !== generation) return
-        if (content.hasText) {
-          current.text.push(number)
-          if (content.rotated) current.rotated.push(number)
-        } else {
-          current.images.push(number)
+    const texts = pageTextReader(doc.openCopy, pageCount)
+    try {
+      for (let number = 1; number <= pageCount; number += 1) {
+        try {
+          const content = await texts.read(number)
+          if (run !== generation) return
+          if (content.hasText) {
+            current.text.push(number)
+            if (content.rotated) current.rotated.push(number)
+          } else {
+            current.images.push(number)
+          }
+        } catch {
+          if (run !== generation) return
+          current.unknown.push(number)
         }
-      } catch {
-        if (run !== generation) return
-        current.unknown.push(number)
-      } finally {
-        page?.cleanup()
+        current.checked = number
+        if (number % YIELD_EVERY === 0) {
+          await nextTurn()
+          if (run !== generation) return
+        }
       }
-      current.checked = number
-      if (number % YIELD_EVERY === 0) {
-        await nextTurn()
-        if (run !== generation) return
-      }
+    } finally {
+      texts.end()
     }
     finished.set(doc, current)
   }

@@ -14,9 +14,12 @@ afterEach(async () => {
 })
 
 async function loaded(data) {
-  const task = getDocument({ ...commonOptions, data })
-  tasks.push(task)
-  return markRaw({ id: crypto.randomUUID(), pdf: await task.promise })
+  const open = () => {
+    const task = getDocument({ ...commonOptions, data: data.slice() })
+    tasks.push(task)
+    return task
+  }
+  return markRaw({ id: crypto.randomUUID(), pdf: await open().promise, openCopy: async () => open() })
 }
 
 // A document whose pages answer at once with one text item, and that records
@@ -35,7 +38,9 @@ function recordingDoc(pageCount, { gate } = {}) {
       }
     },
   }
-  return { doc: markRaw({ id: crypto.randomUUID(), pdf }), asked }
+  // Its copies are the document itself: what is asked of them is what counts.
+  const openCopy = async () => ({ promise: Promise.resolve(pdf), destroy: async () => {} })
+  return { doc: markRaw({ id: crypto.randomUUID(), pdf, openCopy }), asked }
 }
 
 function start(doc, mode = 'word') {
@@ -49,11 +54,16 @@ describe('the Word precheck', () => {
     const doc = await loaded(
       makePdf({ pages: [{ text: 'One' }, { text: null }, { text: 'Three', rotate: 180 }, {}, { text: null }] }),
     )
-    const pdf = doc.pdf
+    const openCopy = doc.openCopy
     // Page 4 fails to load, as in a damaged file.
-    doc.pdf = {
-      numPages: pdf.numPages,
-      getPage: (number) => (number === 4 ? Promise.reject(new Error('bad page')) : pdf.getPage(number)),
+    doc.openCopy = async () => {
+      const copy = await openCopy()
+      const pdf = await copy.promise
+      const damaged = {
+        numPages: pdf.numPages,
+        getPage: (number) => (number === 4 ? Promise.reject(new Error('bad page')) : pdf.getPage(number)),
+      }
+      return { promise: Promise.resolve(damaged), destroy: () => copy.destroy() }
     }
     const check = start(doc)
     await poll(() => check.ready.value).toBe(true)

@@ -8,7 +8,7 @@
 //   reader: {
 //     pageCount                the document's number of pages
 //     openCopy()               resolves with a copy of the document to read texts
-//                              from, { promise, destroy() } (see pageTexts.js)
+//                              from, { promise, destroy() } (see pageText.js)
 //     currentPage()            the reader's current page
 //     alive()                  false once the reader has ended
 //     pushBack()               put the current place on the back stack
@@ -28,9 +28,9 @@
 // entries), `matchesOf(page)` and `activeOn(page)` (a page surface's
 // `matches` and `active`), and the operations below.
 import { computed, nextTick, ref, shallowReactive, shallowRef, triggerRef, watch } from 'vue'
+import { pageTextReader } from '../pageText.js'
 import { groupOf, groupSpan, GROUP_SIZE } from './groups.js'
 import { findTextMatches } from './matching.js'
-import { pageTextReader } from './pageTexts.js'
 import { hitSnippet } from './snippet.js'
 import { searchStatus } from './status.js'
 
