@@ -112,6 +112,20 @@ describe('Reader', () => {
     expect(reader.instance.capture()).toMatchObject({ page: 6, mode: 'single' })
   })
 
+  it('asks the worker for the page it goes to before the view is updated, and draws it', async () => {
+    const doc = await open(300)
+    const reader = await mountReader(doc, { fit: 'page' })
+    const getPage = vi.spyOn(doc.pdf, 'getPage')
+    const moving = reader.instance.goToPage(290)
+    expect(getPage.mock.calls).toEqual([[290]])
+    await moving
+    await vi.waitFor(() => expect(surfacePages(reader)).toContain(290))
+    await vi.waitFor(() =>
+      expect(reader.element.querySelector('.pdf-page[data-page="290"] .textLayer span')).not.toBeNull(),
+    )
+    expect(reader.named('onError')).toEqual([])
+  })
+
   it('keeps the paging done while the first page is still loading', async () => {
     const doc = await open(20)
     let release

@@ -2,7 +2,7 @@
 // page, capturing the reading position and restoring one, and reporting it
 // (`position`) after every change of page, layout, zoom, fit, theme or
 // rotation once the reader is ready.
-import { nextTick, watch } from 'vue'
+import { nextTick, toRaw, watch } from 'vue'
 import { normalizePosition } from '../position.js'
 import { coercePage } from './pages.js'
 
@@ -18,6 +18,11 @@ export function useReadingPlace(state, dom, report, clearReveal) {
 
   async function goToPage(target) {
     const page = coercePage(target, state.pageCount)
+    // The worker looks the page up while the view is updated and scrolled,
+    // and the page's surface, made in that update, finds it at hand.
+    toRaw(state.doc.pdf)
+      .getPage(page)
+      .catch(() => {})
     current.value = page
     pageField.value = page
     await nextTick()
