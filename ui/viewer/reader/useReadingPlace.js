@@ -3,6 +3,7 @@
 // (`position`) after every change of page, layout, zoom, fit, theme or
 // rotation once the reader is ready.
 import { nextTick, toRaw, watch } from 'vue'
+import { readPageContent } from '../surface/contentReading.js'
 import { normalizePosition } from '../position.js'
 import { coercePage } from './pages.js'
 
@@ -15,14 +16,26 @@ export function useReadingPlace(state, dom, report, clearReveal) {
   // that a save at that moment keeps the current page instead of the starting
   // one.
   let lastMeasured = state.start
+  // The reading of the last page gone to.
+  let reading = null
+
+  // A page number being typed: the worker looks the page up meanwhile, so
+  // that going there finds it at hand.
+  function expectPage(target) {
+    toRaw(state.doc.pdf)
+      .getPage(coercePage(target, state.pageCount))
+      .catch(() => {})
+  }
 
   async function goToPage(target) {
     const page = coercePage(target, state.pageCount)
-    // The worker looks the page up while the view is updated and scrolled,
-    // and the page's surface, made in that update, finds it at hand.
-    toRaw(state.doc.pdf)
-      .getPage(page)
-      .catch(() => {})
+    // The worker reads the page while the view is updated and scrolled, and
+    // its surface, made in that update, takes the reading over; a page drawn
+    // ahead is shown from its drawing instead.
+    if (!dom.drawnAhead(page)) {
+      reading?.cancel()
+      reading = readPageContent(state.doc, page)
+    }
     current.value = page
     pageField.value = page
     await nextTick()
@@ -94,5 +107,13 @@ export function useReadingPlace(state, dom, report, clearReveal) {
     reportPosition()
   })
 
-  return { goToPage, capture, restorePosition, settleAtStart, reportPosition }
+  return {
+    goToPage,
+    expectPage,
+    capture,
+    restorePosition,
+    settleAtStart,
+    reportPosition,
+    stop: () => reading?.cancel(),
+  }
 }

@@ -7,7 +7,7 @@
 // draw that paints none of the page's operations, into a canvas of one pixel,
 // settles once the page has been read, and a draw begun meanwhile takes the
 // same reading over. The reader reads its starting page this way while it
-// mounts and fits the zoom.
+// mounts and fits the zoom, and a page it goes to while it updates the view.
 import { toRaw } from 'vue'
 
 const paintNothing = () => false
@@ -26,8 +26,10 @@ export function readPageContent(doc, page) {
     const canvas = document.createElement('canvas')
     canvas.width = 1
     canvas.height = 1
-    task = proxy.render({ canvas, viewport: proxy.getViewport({ scale: 1 }), operationsFilter: paintNothing })
-    return task.promise
+    const drawing = proxy.render({ canvas, viewport: proxy.getViewport({ scale: 1 }), operationsFilter: paintNothing })
+    task = drawing
+    // Once done there is nothing left to give up.
+    return drawing.promise.finally(() => (task = null))
   }
   const read =
     page === 1 && doc.firstPage ? Promise.try(start, doc.firstPage) : toRaw(doc.pdf).getPage(page).then(start)

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { closePdfDocument, openPdfDocument } from '../loading/documents.js'
+import { contentRequests } from '../test-support/contentRequests.js'
 import { makePdf } from '../test-support/makePdf.js'
 import { mount } from '../test-support/mount.js'
 import { readPageContent } from './contentReading.js'
@@ -17,14 +18,6 @@ async function open(pages) {
   const doc = await openPdfDocument(file, () => Promise.reject(new Error('no password')))
   opened.push(doc)
   return doc
-}
-
-// pdf.js gives no public account of what its worker is asked, so the
-// requests for a page's content are counted on its message handler.
-function contentRequests(doc) {
-  const handler = doc.pdf._transport.messageHandler
-  const send = vi.spyOn(handler, 'sendWithStream')
-  return () => send.mock.calls.filter(([action]) => action === 'GetOperatorList').map(([, data]) => data.pageIndex + 1)
 }
 
 // Draws `page` as the reader does and resolves with its canvas once drawn.
@@ -56,7 +49,7 @@ describe('reading a page before it is drawn', () => {
     ['a later page, read', 3, true],
   ])('has the worker read %s once for the surface that draws it', async (_, page, waitForReading) => {
     const doc = await open(3)
-    const requests = contentRequests(doc)
+    const requests = contentRequests(doc.pdf)
     const proxy = await doc.pdf.getPage(page)
     const render = vi.spyOn(proxy, 'render')
     readPageContent(doc, page)
@@ -72,14 +65,14 @@ describe('reading a page before it is drawn', () => {
 
   it('asks for the first page at once, before the page script is free again', async () => {
     const doc = await open(2)
-    const requests = contentRequests(doc)
+    const requests = contentRequests(doc.pdf)
     readPageContent(doc, 1)
     expect(requests()).toEqual([1])
   })
 
   it('asks for nothing when given up before the page is at hand', async () => {
     const doc = await open(2)
-    const requests = contentRequests(doc)
+    const requests = contentRequests(doc.pdf)
     readPageContent(doc, 2).cancel()
     await doc.pdf.getPage(2)
     await new Promise((done) => setTimeout(done, 0))
@@ -88,7 +81,7 @@ describe('reading a page before it is drawn', () => {
 
   it('leaves the page whole for its surface when given up while reading', async () => {
     const doc = await open(2)
-    const requests = contentRequests(doc)
+    const requests = contentRequests(doc.pdf)
     const reading = readPageContent(doc, 2)
     await vi.waitFor(() => expect(requests()).toEqual([2]))
     reading.cancel()
