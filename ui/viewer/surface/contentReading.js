@@ -13,16 +13,18 @@ import { toRaw } from 'vue'
 const paintNothing = () => false
 
 // Starts reading page `page` of the open document `doc` (loading/documents.js);
-// `cancel()` gives the reading up when it is no longer wanted (a draw that
-// has taken it over goes on). The first page, which the opening has at hand,
+// `cancel()` gives the reading up when it is no longer wanted, and what it
+// read back (a draw that has taken it over goes on). The first page, which the opening has at hand,
 // is asked for at once: a page still to be fetched from the worker is only
 // handed over once the page's script is free again, which, while the reader
 // mounts, is when the mount is over.
 export function readPageContent(doc, page) {
   let task = null
+  let read = null
   let cancelled = false
   const start = (proxy) => {
     if (cancelled) return undefined
+    read = proxy
     const canvas = document.createElement('canvas')
     canvas.width = 1
     canvas.height = 1
@@ -31,14 +33,18 @@ export function readPageContent(doc, page) {
     // Once done there is nothing left to give up.
     return drawing.promise.finally(() => (task = null))
   }
-  const read =
+  const reading =
     page === 1 && doc.firstPage ? Promise.try(start, doc.firstPage) : toRaw(doc.pdf).getPage(page).then(start)
   // A page that cannot be read is reported by its surface, which reads it again.
-  read.catch(() => {})
+  reading.catch(() => {})
   return {
     cancel() {
       cancelled = true
       task?.cancel()
+      // pdf.js keeps what was read, decoded images and all, until the page is
+      // cleaned up, which a surface does only for a page it has fetched; a
+      // draw that took the reading over has it given back once it ends.
+      read?.cleanup()
     },
   }
 }

@@ -79,6 +79,19 @@ describe('reading a page before it is drawn', () => {
     expect(requests()).toEqual([])
   })
 
+  it('gives back what it read once given up, so that a later draw reads the page again', async () => {
+    const doc = await open(2)
+    const requests = contentRequests(doc.pdf)
+    const proxy = await doc.pdf.getPage(2)
+    const render = vi.spyOn(proxy, 'render')
+    const reading = readPageContent(doc, 2)
+    await vi.waitFor(() => expect(render).toHaveBeenCalled())
+    await render.mock.results[0].value.promise
+    reading.cancel()
+    expect(showsBox(await drawSurface(doc, 2))[0]).toEqual([204, 26, 26])
+    expect(requests()).toEqual([2, 2])
+  })
+
   it('leaves the page whole for its surface when given up while reading', async () => {
     const doc = await open(2)
     const requests = contentRequests(doc.pdf)
