@@ -126,6 +126,10 @@ describe('Reader', () => {
       expect(reader.element.querySelector('.pdf-page[data-page="290"] .textLayer span')).not.toBeNull(),
     )
     expect(requests().filter((page) => page === 290)).toEqual([290])
+    // Going there again, as a layout change does, reads nothing again.
+    await reader.instance.goToPage(290)
+    await frame()
+    expect(requests().filter((page) => page === 290)).toEqual([290])
     expect(reader.named('onError')).toEqual([])
   })
 

@@ -31,8 +31,9 @@ export function useReadingPlace(state, dom, report, clearReveal) {
     const page = coercePage(target, state.pageCount)
     // The worker reads the page while the view is updated and scrolled, and
     // its surface, made in that update, takes the reading over; a page drawn
-    // ahead is shown from its drawing instead.
-    if (!dom.drawnAhead(page)) {
+    // ahead is shown from its drawing instead. Going again to the page last
+    // gone to keeps its reading.
+    if (reading?.page !== page && !dom.drawnAhead(page)) {
       reading?.cancel()
       reading = readPageContent(state.doc, page)
     }

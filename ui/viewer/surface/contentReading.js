@@ -13,11 +13,11 @@ import { toRaw } from 'vue'
 const paintNothing = () => false
 
 // Starts reading page `page` of the open document `doc` (loading/documents.js);
-// `cancel()` gives the reading up when it is no longer wanted, and what it
-// read back (a draw that has taken it over goes on). The first page, which the opening has at hand,
-// is asked for at once: a page still to be fetched from the worker is only
-// handed over once the page's script is free again, which, while the reader
-// mounts, is when the mount is over.
+// `cancel()` gives the reading up when it is no longer wanted, and gives back
+// what it read (a draw that has taken it over goes on). The first page, which
+// the opening has at hand, is asked for at once: a page still to be fetched
+// from the worker is only handed over once the page's script is free again,
+// which, while the reader mounts, is when the mount is over.
 export function readPageContent(doc, page) {
   let task = null
   let read = null
@@ -30,7 +30,7 @@ export function readPageContent(doc, page) {
     canvas.height = 1
     const drawing = proxy.render({ canvas, viewport: proxy.getViewport({ scale: 1 }), operationsFilter: paintNothing })
     task = drawing
-    // Once done there is nothing left to give up.
+    // Once read, there is no draw left to cancel.
     return drawing.promise.finally(() => (task = null))
   }
   const reading =
@@ -38,6 +38,7 @@ export function readPageContent(doc, page) {
   // A page that cannot be read is reported by its surface, which reads it again.
   reading.catch(() => {})
   return {
+    page,
     cancel() {
       cancelled = true
       task?.cancel()
