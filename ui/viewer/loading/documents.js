@@ -168,7 +168,10 @@ async function settle(task, failure, requestPassword) {
   try {
     const pdf = await Promise.race([task.promise, failure.promise])
     markOnce('vexa:document-opened')
-    return { pdf, task, password }
+    // At hand for the reader to start on at once (surface/contentReading.js);
+    // a page 1 that cannot be read fails its own draw instead.
+    const firstPage = await pdf.getPage(1).catch(() => null)
+    return { pdf, task, password, firstPage }
   } catch (error) {
     await task.destroy()
     throw error

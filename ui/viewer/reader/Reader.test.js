@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
+import { contentRequests } from '../test-support/contentRequests.js'
 import { resizeViewport } from '../toolbar/test-support/viewportSize.js'
 import {
   key,
@@ -110,6 +111,37 @@ describe('Reader', () => {
     expect(reader.instance.capture()).toMatchObject({ page: 6, mode: 'single', offset: 0 })
     await moving
     expect(reader.instance.capture()).toMatchObject({ page: 6, mode: 'single' })
+  })
+
+  it('has the worker read the page it goes to before the view is updated, once for its surface', async () => {
+    const doc = await open(300)
+    const reader = await mountReader(doc, { fit: 'page' })
+    const getPage = vi.spyOn(doc.pdf, 'getPage')
+    const requests = contentRequests(doc.pdf)
+    const moving = reader.instance.goToPage(290)
+    expect(getPage.mock.calls).toEqual([[290]])
+    await moving
+    await vi.waitFor(() => expect(surfacePages(reader)).toContain(290))
+    await vi.waitFor(() =>
+      expect(reader.element.querySelector('.pdf-page[data-page="290"] .textLayer span')).not.toBeNull(),
+    )
+    expect(requests().filter((page) => page === 290)).toEqual([290])
+    // Going there again, as a layout change does, reads nothing again.
+    await reader.instance.goToPage(290)
+    await frame()
+    expect(requests().filter((page) => page === 290)).toEqual([290])
+    expect(reader.named('onError')).toEqual([])
+  })
+
+  it('asks the worker for each page number typed into the page field', async () => {
+    const doc = await open(300)
+    const reader = await mountReader(doc, { fit: 'page' })
+    const getPage = vi.spyOn(doc.pdf, 'getPage')
+    const field = reader.element.querySelector('.page-field')
+    field.value = '29'
+    field.dispatchEvent(new Event('input'))
+    expect(getPage.mock.calls).toEqual([[29]])
+    expect(lastPosition(reader).page).toBe(1)
   })
 
   it('keeps the paging done while the first page is still loading', async () => {

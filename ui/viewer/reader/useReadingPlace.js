@@ -2,7 +2,8 @@
 // page, capturing the reading position and restoring one, and reporting it
 // (`position`) after every change of page, layout, zoom, fit, theme or
 // rotation once the reader is ready.
-import { nextTick, watch } from 'vue'
+import { nextTick, toRaw, watch } from 'vue'
+import { readPageContent } from '../surface/contentReading.js'
 import { normalizePosition } from '../position.js'
 import { coercePage } from './pages.js'
 
@@ -15,9 +16,27 @@ export function useReadingPlace(state, dom, report, clearReveal) {
   // that a save at that moment keeps the current page instead of the starting
   // one.
   let lastMeasured = state.start
+  // The reading of the last page gone to.
+  let reading = null
+
+  // A page number being typed: the worker looks the page up meanwhile, so
+  // that going there finds it at hand.
+  function expectPage(target) {
+    toRaw(state.doc.pdf)
+      .getPage(coercePage(target, state.pageCount))
+      .catch(() => {})
+  }
 
   async function goToPage(target) {
     const page = coercePage(target, state.pageCount)
+    // The worker reads the page while the view is updated and scrolled, and
+    // its surface, made in that update, takes the reading over; a page drawn
+    // ahead is shown from its drawing instead. Going again to the page last
+    // gone to keeps its reading.
+    if (reading?.page !== page && !dom.drawnAhead(page)) {
+      reading?.cancel()
+      reading = readPageContent(state.doc, page)
+    }
     current.value = page
     pageField.value = page
     await nextTick()
@@ -89,5 +108,13 @@ export function useReadingPlace(state, dom, report, clearReveal) {
     reportPosition()
   })
 
-  return { goToPage, capture, restorePosition, settleAtStart, reportPosition }
+  return {
+    goToPage,
+    expectPage,
+    capture,
+    restorePosition,
+    settleAtStart,
+    reportPosition,
+    stop: () => reading?.cancel(),
+  }
 }

@@ -18,7 +18,7 @@ afterEach(async () => {
   await Promise.all(mounted.splice(0).map((bar) => bar.unmount()))
 })
 
-const events = ['onGo', 'onZoom', 'onFit', 'onLayout', 'onTheme', 'onRotate', 'onPanel', 'onFind']
+const events = ['onGo', 'onExpect', 'onZoom', 'onFit', 'onLayout', 'onTheme', 'onRotate', 'onPanel', 'onFind']
 
 // The bar across a window `width` px wide, with the shell's selector in its middle.
 async function mountBar(width, props = {}) {
@@ -168,5 +168,15 @@ describe('ReaderToolbar', () => {
     await userEvent.click(part('.zoom-value'))
     expect(document.activeElement).not.toBe(part('.page-field'))
     expect(handlers.onGo.mock.calls).toEqual(gone)
+  })
+
+  it('tells each number typed into the page field before going there, and no emptied field', async () => {
+    const { part, handlers } = await mountBar(1300)
+    await userEvent.click(part('.page-field'))
+    await userEvent.keyboard('{Backspace}250{Backspace}')
+    expect(handlers.onExpect.mock.calls).toEqual([['2'], ['25'], ['250'], ['25']])
+    expect(handlers.onGo).not.toHaveBeenCalled()
+    await userEvent.click(part('.zoom-value'))
+    expect(handlers.onGo.mock.calls).toEqual([['25']])
   })
 })
