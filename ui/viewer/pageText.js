@@ -60,7 +60,7 @@ export function pageTextReader(openCopy, pageCount, { pagesPerCopy = PAGES_PER_C
   // Copy number → copy; the copy of page p is floor((p − 1) / pagesPerCopy).
   const copies = new Map()
 
-  const destroy = (copy) => copy.task.then((task) => task.destroy()).catch(() => {})
+  const destroy = (copy) => copy.task.then((opened) => opened.destroy()).catch(() => {})
 
   function copyOf(index) {
     if (!copies.has(index)) {

@@ -38,7 +38,7 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
   const handle = await call('register_pdf', { path: source })
   const record = { id: handle.id, name: handle.name, path: handle.path, size: handle.size }
   const worker = takeWorker()
-  const fail = async () => {
+  const abandon = async () => {
     endWorker(worker)
     await call('close_pdf', { id: record.id }).catch(() => {})
   }
@@ -56,7 +56,7 @@ export async function openPdfDocument(source, requestPassword, { host = invoke }
     })
     Object.assign(record, await settle(task, failure, requestPassword), { unreadable: unreadable.promise })
   } catch (error) {
-    await fail()
+    await abandon()
     throw error
   }
   registrations.set(record, call)

@@ -168,10 +168,7 @@ export function useSearch(reader, remembered) {
     const text = query.value.trim()
     clearResults()
     searching.value = text !== ''
-    if (!searching.value) {
-      dropNextRun()
-      return
-    }
+    if (!searching.value) return
     const jumpToFirst = !(Number.isInteger(restoreIndex) && restoreIndex >= 0)
     restoring = jumpToFirst ? -1 : restoreIndex
     // The texts of the next PAGES_IN_FLIGHT pages are asked for before they
