@@ -6,7 +6,10 @@ import assert from 'node:assert/strict'
 import { readdirSync, readFileSync } from 'node:fs'
 import { after, describe, it } from 'node:test'
 import { hostCall, processesOf, readerBinary, stopDisplay, waitFor } from './rig.mjs'
-import { corpusCopy, hostCalls, launchLater, recordHostCalls, tabState, testUser, waitShown } from './window.mjs'
+import {
+  corpusCopy, followRenewedPage, hostCalls, launchLater, pageText, recordHostCalls, tabState, testUser, waitShown,
+  windowImage,
+} from './window.mjs'
 
 after(stopDisplay)
 
@@ -26,6 +29,14 @@ function webProcesses(user) {
       return false
     }
   })
+}
+
+// How many bytes of two window images differ (all of them when their sizes do).
+function differingBytes(one, other) {
+  if (one.length !== other.length) return one.length
+  let count = 0
+  for (let at = 0; at < one.length; at += 1) if (one[at] !== other[at]) count += 1
+  return count
 }
 
 // The value of `name` in the environment of the user's web process, or
@@ -64,9 +75,9 @@ describe('the settings dialog on first use', () => {
 })
 
 describe('closing tabs', () => {
-  it('closes every document with the host, and the engine runs with large blocks given back at once', async (t) => {
+  it('closes every document with the host, then starts the page afresh in a new engine process, unseen', async (t) => {
     const { user, launch } = testUser(t)
-    const { driver } = await launch()
+    const { driver } = await launch([])
     await recordHostCalls(driver)
     const names = ['notation.pdf', 'trace.pdf']
     const paths = [
@@ -78,20 +89,36 @@ describe('closing tabs', () => {
     await waitShown(driver, (await tabState(driver)).active)
     const ids = (await hostCalls(driver, 'register_pdf')).map((call) => call.answer.id)
     assert.equal(ids.length, 2)
+    const [reading] = webProcesses(user)
+    assert.match(webEnvironment(user, 'GLIBC_TUNABLES') ?? '', /(^|[=:])glibc\.malloc\.mmap_threshold=131072(:|$)/)
 
     while ((await tabState(driver)).names.length > 0) {
       const count = (await tabState(driver)).names.length
       await driver.findElement({ css: '.tab-close' }).click()
       await waitFor(async () => (await tabState(driver)).names.length < count, { what: 'a tab closed' })
     }
-    await waitFor(async () => (await hostCalls(driver, 'close_pdf')).length === 2, { what: 'both documents closed' })
-    assert.deepEqual((await hostCalls(driver, 'close_pdf')).map((call) => call.args.id).sort(), [...ids].sort())
+    await waitFor(async () => /最近阅读 2/.test(await pageText(driver)), { what: 'the home screen' })
+    // The window as the user sees it, from the home screen of the page that
+    // holds the documents' leftovers until the new page has taken over.
+    const shots = []
+    let followed = false
+    const following = followRenewedPage(driver).finally(() => (followed = true))
+    while (!followed) shots.push(await windowImage(user))
+    await following
+    await waitFor(() => webProcesses(user).length === 1 && webProcesses(user)[0] !== reading, {
+      what: 'the web process that read the documents gone, and a new one',
+    })
+    await waitFor(async () => /最近阅读 2/.test(await pageText(driver)), { what: 'the home screen again' })
+    const shown = await windowImage(user)
+    // The same home screen throughout, but for a few pixels of the mode
+    // switch's edge, which the page before leaves drawn a shade apart; a page
+    // half drawn or blank would differ by most of the window.
+    assert.ok(shots.length > 1)
+    assert.deepEqual(shots.map((shot) => differingBytes(shot, shown) < 100), shots.map(() => true))
     for (const id of ids) {
       const read = await hostCall(driver, 'read_pdf_chunk', { id, offset: 0, length: 16 })
       assert.equal(read.ok, false, `document ${id} still readable after its tab closed`)
     }
-
-    assert.match(webEnvironment(user, 'GLIBC_TUNABLES') ?? '', /(^|[=:])glibc\.malloc\.mmap_threshold=131072(:|$)/)
   })
 
   it('has the engine paint on its web process\'s own thread, unless the user chose its painting threads', async (t) => {

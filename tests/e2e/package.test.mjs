@@ -9,11 +9,13 @@ import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSyn
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { buildDir, closeWindowTool, corpusDir, ensureDisplay, launchDirect, makeUser, processesOf, runTool, stopDisplay, waitFor } from './rig.mjs'
+import {
+  buildDir, closeWindowTool, corpusDir, ensureDisplay, launchDirect, makeUser, processesOf, runTool, stopDisplay, waitFor,
+  windowImageTool,
+} from './rig.mjs'
 import { checkReleaseKey, currentVersion, makeRelease } from './release.mjs'
 import { readerWindow } from './window.mjs'
 
-const windowImageTool = join(buildDir, 'tests', 'window_image')
 const command = '/usr/bin/vexa-pdf-reader'
 const program = '/usr/lib/vexa-pdf-reader/vexa-pdf-reader'
 const iconSizes = ['16x16', '22x22', '24x24', '32x32', '48x48', '64x64', '128x128', '256x256', '512x512']

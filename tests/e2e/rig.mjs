@@ -13,6 +13,7 @@ export const readerBinary = join(buildDir, 'vexa-pdf-reader')
 export const closeWindowTool = join(buildDir, 'tests', 'close_window')
 export const dropFilesTool = join(buildDir, 'tests', 'drop_files')
 export const pressPointerTool = join(buildDir, 'tests', 'press_pointer')
+export const windowImageTool = join(buildDir, 'tests', 'window_image')
 export const corpusDir = resolve(process.env.VEXA_CORPUS_DIR ?? join(repoRoot, '../shared/corpus'))
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms))

@@ -8,7 +8,7 @@ import { after, describe, it } from 'node:test'
 import { Key } from 'selenium-webdriver'
 import { stopDisplay, waitFor } from './rig.mjs'
 import {
-  corpusCopy, coveringWindow, hostCalls, launchLater, nativeTitle, pageText, readerAbove,
+  corpusCopy, coveringWindow, followRenewedPage, hostCalls, launchLater, nativeTitle, pageText, readerAbove,
   recordHostCalls, reloadWithStored, tabState, testUser, waitShown,
 } from './window.mjs'
 
@@ -126,6 +126,7 @@ describe('tabs of the reader window', () => {
 
     await pressWithCtrl(driver, 'w')
     await waitFor(async () => (await tabState(driver)).names.length === 0, { what: 'the last tab closed' })
+    await followRenewedPage(driver)
     await expectTitle(user, driver, 'VexaPDF阅读器')
     assert.match(await pageText(driver), /最近阅读 3/)
     assert.equal(await driver.executeScript('return document.querySelector(".pages-viewport")'), null)

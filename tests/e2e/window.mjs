@@ -1,12 +1,13 @@
 // What the shell and reader tests need beside the rig: the page's tabs and
 // host calls as the page sees them, the native window as the X server sees
 // it, and restarts of the same user.
-import { execFileSync, spawn, spawnSync } from 'node:child_process'
+import { execFile, execFileSync, spawn, spawnSync } from 'node:child_process'
 import { copyFileSync, readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
+import { promisify } from 'node:util'
 import {
   closeWindowTool, corpusDir, ensureDisplay, launchDirect, launchWithDriver, makeUser, pressPointerTool, readerBinary,
-  resizeWindow, runTool, waitFor,
+  resizeWindow, runTool, waitFor, windowImageTool,
 } from './rig.mjs'
 
 export function corpusCopy(user, corpusName, name) {
@@ -50,6 +51,23 @@ function shownDocument(driver) {
 
 export async function waitShown(driver, name) {
   await waitFor(async () => (await shownDocument(driver)) === name, { what: `${name} on screen` })
+}
+
+// Once its last tab has closed, the program starts its page afresh in a new
+// engine process, and the driver's window is then the new page's: waits
+// until the page before has gone and follows the new one.
+export async function followRenewedPage(driver) {
+  const old = await driver.getWindowHandle()
+  let fresh = null
+  await waitFor(
+    async () => {
+      const handles = await driver.getAllWindowHandles()
+      fresh = handles.find((handle) => handle !== old) ?? null
+      return fresh !== null && !handles.includes(old)
+    },
+    { what: 'the page started afresh' },
+  )
+  await driver.switchTo().window(fresh)
 }
 
 // Records every host call of the page (and its answer) from now on; the
@@ -157,6 +175,19 @@ export async function readerWindow(user, binary = readerBinary) {
     if (pids.includes(pid)) return { ...window, pid }
   }
   return null
+}
+
+// The reader window's pixels as the X server has them (a netpbm image),
+// taken without holding up the test's other work.
+export async function windowImage(user) {
+  const window = await readerWindow(user)
+  const env = { ...process.env, ...user.env, DISPLAY: await ensureDisplay() }
+  const { stdout } = await promisify(execFile)(windowImageTool, ['--pid', window.pid, window.title], {
+    env,
+    encoding: 'buffer',
+    maxBuffer: 64 << 20,
+  })
+  return stdout
 }
 
 export async function nativeTitle(user, binary = readerBinary) {

@@ -142,6 +142,19 @@ export function cancelPrintOnHost() {
   return shell('cancel_print')
 }
 
+// The page has drawn its first screen after start-up.
+export function pageStarted() {
+  if (!inHost) return Promise.resolve()
+  return shell('page_started')
+}
+
+// Asks the host to start this page afresh in a new engine process, which
+// gives back what the engine's process kept of the documents read. The page
+// stays on screen until its successor has started (`pageStarted`).
+export function renewPage() {
+  return shell('renew_page')
+}
+
 // Full screen is the window's, not the page's: the host sets it and reports
 // every change, also one made by the window manager.
 export function setFullScreen(full) {

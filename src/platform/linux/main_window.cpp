@@ -29,6 +29,8 @@ namespace {
 
 // How long the page may take to save its state before the window goes anyway.
 constexpr guint kCloseGraceMs = 2000;
+// How long a renewed page may take to start before its window shows it.
+constexpr guint kRenewalGraceMs = 10000;
 
 using OptionsOperation = std::function<void(const nlohmann::json& options, Respond respond)>;
 
@@ -50,10 +52,17 @@ struct MainWindow::Impl final : BrowserView {
   CommandBridge window_operations;
   WebKitWebContext* context = nullptr;
   GtkWidget* window = nullptr;
+  // Holds the view, and while the page is renewed its successor beneath it.
+  GtkWidget* stage = nullptr;
+  // The view whose page gets the events: the one shown, or its successor.
   WebKitWebView* view = nullptr;
+  // The view that stays on screen until its successor's page has started.
+  WebKitWebView* leaving = nullptr;
+  WebKitUserContentManager* content = nullptr;
   bool page_listening = false;
   bool close_requested = false;
   guint close_timeout = 0;
+  guint renewal_timeout = 0;
   int exit_code = 0;
   bool automation = false;
   std::unique_ptr<SheetPrinter> printer;
@@ -71,6 +80,19 @@ struct MainWindow::Impl final : BrowserView {
     add_window_operation("ready", [this](const nlohmann::json&, Respond respond) {
       page_listening = true;
       respond(Reply::ok());
+    });
+    // Asked for once the page holds no document: the engine's process keeps
+    // much of what the documents took (its allocators hold on to freed
+    // memory), and only a new process gives it back. The page has saved its
+    // state, and its successor starts from it in a view of its own beneath,
+    // so the window never shows a page half drawn.
+    add_window_operation("renew_page", [this](const nlohmann::json&, Respond respond) {
+      respond(Reply::ok());
+      renew_page();
+    });
+    add_window_operation("page_started", [this](const nlohmann::json&, Respond respond) {
+      respond(Reply::ok());
+      finish_renewal();
     });
     add_window_operation("set_title", [this](const nlohmann::json& options, Respond respond) {
       if (auto title = options.find("title"); title != options.end() && title->is_string() && window) {
@@ -152,7 +174,37 @@ struct MainWindow::Impl final : BrowserView {
     if (window) gtk_widget_destroy(window);
   }
 
-  void create_view() {
+  void renew_page() {
+    if (leaving || !view || !stage) return;
+    leaving = view;
+    // What lands on the page that is leaving would be lost with it.
+    gtk_widget_set_sensitive(GTK_WIDGET(leaving), FALSE);
+    // A successor that never says it has started is shown all the same.
+    renewal_timeout = g_timeout_add(
+        kRenewalGraceMs,
+        +[](gpointer data) -> gboolean {
+          auto* impl = static_cast<Impl*>(data);
+          impl->renewal_timeout = 0;
+          impl->finish_renewal();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    view = make_view();
+    page_listening = false;
+    gtk_overlay_add_overlay(GTK_OVERLAY(stage), GTK_WIDGET(view));
+    gtk_overlay_reorder_overlay(GTK_OVERLAY(stage), GTK_WIDGET(view), 0);
+    gtk_widget_show(GTK_WIDGET(view));
+    load_page();
+  }
+
+  void finish_renewal() {
+    if (renewal_timeout) g_source_remove(std::exchange(renewal_timeout, 0));
+    if (!leaving) return;
+    gtk_widget_destroy(GTK_WIDGET(std::exchange(leaving, nullptr)));
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+  }
+
+  void create_context() {
     const auto data_folder = user_data_folder();
     WebKitWebsiteDataManager* data_manager =
         data_folder ? webkit_website_data_manager_new("base-data-directory", (*data_folder / "webview").c_str(),
@@ -186,7 +238,7 @@ struct MainWindow::Impl final : BrowserView {
     }
 #endif
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    content = webkit_user_content_manager_new();
     WebKitUserScript* presence =
         webkit_user_script_new(kPresenceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -199,22 +251,6 @@ struct MainWindow::Impl final : BrowserView {
     // drawing take several processors. Classic scrollbars, as on Windows,
     // cost nothing at rest. The engine's processes follow this setting.
     g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                        "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
-    g_object_unref(content);
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-
-    guard_view(view);
-    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                       // A new document listens anew once its bridge says so.
-                       if (event == WEBKIT_LOAD_STARTED) static_cast<Impl*>(data)->page_listening = false;
-                     }),
-                     this);
-    attach_file_drops(GTK_WIDGET(view), [this](nlohmann::json notification) {
-      send_event("shell:drag-drop", notification);
-    });
     std::optional<std::string> print_export;
 #ifdef VEXA_TEST_AUTOMATION
     // No driver can work the system's print dialog: when the driver started
@@ -223,11 +259,33 @@ struct MainWindow::Impl final : BrowserView {
 #endif
     printer = std::make_unique<SheetPrinter>(std::move(print_export));
   }
+
+  WebKitWebView* make_view() {
+    auto* made =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                     "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(made);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+    guard_view(made);
+    g_signal_connect(made, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer data) {
+                       // A new document listens anew once its bridge says so.
+                       auto* impl = static_cast<Impl*>(data);
+                       if (event == WEBKIT_LOAD_STARTED && loading == impl->view) impl->page_listening = false;
+                     }),
+                     this);
+    attach_file_drops(GTK_WIDGET(made),
+                      [this](nlohmann::json notification) { send_event("shell:drag-drop", notification); });
+    return made;
+  }
 };
 
 MainWindow::MainWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 MainWindow::~MainWindow() {
+  if (impl_->content) g_object_unref(impl_->content);
   if (impl_->context) g_object_unref(impl_->context);
 }
 
@@ -242,7 +300,8 @@ std::unique_ptr<MainWindow> MainWindow::create(const CommandBridge& commands) {
 
 void MainWindow::open(const WindowSettings& settings) {
   Impl& impl = *impl_;
-  impl.create_view();
+  impl.create_context();
+  impl.view = impl.make_view();
   impl.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(impl.window, "main");
   gtk_window_set_title(GTK_WINDOW(impl.window), settings.title.c_str());
@@ -252,7 +311,9 @@ void MainWindow::open(const WindowSettings& settings) {
   minimum.min_height = settings.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(impl.window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(GTK_WINDOW(impl.window), TRUE);
-  gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
+  impl.stage = gtk_overlay_new();
+  gtk_overlay_add_overlay(GTK_OVERLAY(impl.stage), GTK_WIDGET(impl.view));
+  gtk_container_add(GTK_CONTAINER(impl.window), impl.stage);
   g_signal_connect(impl.window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      return static_cast<Impl*>(data)->on_delete();
                    }),
@@ -264,6 +325,8 @@ void MainWindow::open(const WindowSettings& settings) {
                      impl->full_screen.reset();
                      impl->window = nullptr;
                      impl->view = nullptr;
+                     impl->leaving = nullptr;
+                     impl->stage = nullptr;
                      gtk_main_quit();
                    }),
                    &impl);

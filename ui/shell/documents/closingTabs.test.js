@@ -1,7 +1,7 @@
 // Closing tabs in the real App inside the desktop program, with the host's
 // side played from memory: every document that was read lets go of what it
 // held — its pages' canvases, its pdf.js worker and its registration in the
-// host.
+// host. Then the page asks to be started afresh.
 import { desktopHost, hostEvent } from '../test-support/desktopHost.js'
 import { createApp } from 'vue'
 import { afterEach, beforeEach, expect, it } from 'vitest'
@@ -50,7 +50,9 @@ afterEach(() => {
 const tabNames = () => [...root.querySelectorAll('[role="tab"]')].map((tab) => tab.textContent.trim())
 const drawnCanvases = () => [...root.querySelectorAll('.pdf-page canvas')].filter((canvas) => canvas.width > 0)
 
-it('releases the canvases, ends the workers and closes the registrations of every document read', async () => {
+it('releases the canvases, ends the workers and closes the registrations of every document read, then asks for a fresh page', async () => {
+  const registeredAtRenewal = []
+  host.shellAnswers.renew_page = () => registeredAtRenewal.push(host.commands.registered.size) && null
   host.waiting.push('/d/a.pdf', '/d/b.pdf')
   hostEvent('open-files-ready')
   await poll(tabNames).toEqual(['a.pdf', 'b.pdf'])
@@ -71,4 +73,5 @@ it('releases the canvases, ends the workers and closes the registrations of ever
   await poll(() => host.commands.registered.size).toBe(0)
   await poll(() => workers.every((worker) => worker.ended)).toBe(true)
   expect([...canvases].map((canvas) => [canvas.width, canvas.height])).toEqual([...canvases].map(() => [0, 0]))
+  await poll(() => registeredAtRenewal).toEqual([0])
 })

@@ -49,6 +49,8 @@ export function useDocuments({
   const activeDoc = shallowRef(null)
   const recent = ref(loadRecent())
   const ready = ref(startReady)
+  // Closed tabs whose documents the host has not yet let go of.
+  const closing = ref(0)
   const reading = useReadingPosition({
     normalizePosition: viewer.normalizePosition,
     reader,
@@ -266,7 +268,12 @@ export function useDocuments({
     if (slot.file) {
       const doc = slot.file
       slot.file = undefined
-      await viewer.closePdfDocument(doc)
+      closing.value += 1
+      try {
+        await viewer.closePdfDocument(doc)
+      } finally {
+        closing.value -= 1
+      }
     }
   }
 
@@ -311,6 +318,7 @@ export function useDocuments({
 
   return {
     readerError,
+    closing,
     mode,
     slots,
     activeSlot,
