@@ -1,7 +1,8 @@
 // What first use and closing cost in the real window: the settings dialog is
 // laid out once unseen after the start and leaves nothing behind, and closed
-// tabs let go of their documents, in the page and in the host, in an engine
-// that gives large blocks back to the system and keeps no painting threads.
+// tabs let go of their documents, in the page and in the host, after which
+// the page starts afresh in a new engine process, in an engine that gives
+// large blocks back to the system and keeps no painting threads.
 import assert from 'node:assert/strict'
 import { readdirSync, readFileSync } from 'node:fs'
 import { after, describe, it } from 'node:test'
