@@ -8,8 +8,8 @@ import { readdirSync, readFileSync } from 'node:fs'
 import { after, describe, it } from 'node:test'
 import { hostCall, processesOf, readerBinary, stopDisplay, waitFor } from './rig.mjs'
 import {
-  corpusCopy, followRenewedPage, hostCalls, launchLater, pageText, recordHostCalls, tabState, testUser, waitShown,
-  windowImage,
+  corpusCopy, followRenewedPage, hostCalls, launchLater, pageText, readerWindow, recordHostCalls, tabState, testUser,
+  waitShown, windowImage,
 } from './window.mjs'
 
 after(stopDisplay)
@@ -104,13 +104,14 @@ describe('closing tabs', () => {
     const shots = []
     let followed = false
     const following = followRenewedPage(driver).finally(() => (followed = true))
-    while (!followed) shots.push(await windowImage(user))
+    const image = async () => windowImage(user, await readerWindow(user))
+    while (!followed) shots.push(await image())
     await following
     await waitFor(() => webProcesses(user).length === 1 && webProcesses(user)[0] !== reading, {
       what: 'the web process that read the documents gone, and a new one',
     })
     await waitFor(async () => /最近阅读 2/.test(await pageText(driver)), { what: 'the home screen again' })
-    const shown = await windowImage(user)
+    const shown = await image()
     // The same home screen throughout, but for a few pixels of the mode
     // switch's edge, which the page before leaves drawn a shade apart; a page
     // half drawn or blank would differ by most of the window.

@@ -9,12 +9,9 @@ import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSyn
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import {
-  buildDir, closeWindowTool, corpusDir, ensureDisplay, launchDirect, makeUser, processesOf, runTool, stopDisplay, waitFor,
-  windowImageTool,
-} from './rig.mjs'
+import { buildDir, closeWindowTool, corpusDir, launchDirect, makeUser, processesOf, runTool, stopDisplay, waitFor } from './rig.mjs'
 import { checkReleaseKey, currentVersion, makeRelease } from './release.mjs'
-import { readerWindow } from './window.mjs'
+import { readerWindow, windowImage } from './window.mjs'
 
 const command = '/usr/bin/vexa-pdf-reader'
 const program = '/usr/lib/vexa-pdf-reader/vexa-pdf-reader'
@@ -216,10 +213,9 @@ function correlation(a, b) {
 // that page at the same width has them (a sheet not drawn yet has none, and
 // another page's lie elsewhere: their profiles hardly correlate).
 async function pageDrawn(user, window, pdf) {
-  const env = { ...process.env, ...user.env, DISPLAY: await ensureDisplay() }
-  const shot = spawnSync(windowImageTool, ['--pid', window.pid, window.title], { env, maxBuffer: 64 << 20 })
-  if (shot.status !== 0) return false
-  const image = readNetpbm(shot.stdout)
+  const shot = await windowImage(user, window).catch(() => null)
+  if (!shot) return false
+  const image = readNetpbm(shot)
   const row = Math.floor(image.height * 0.6)
   let left = -1
   let right = -1

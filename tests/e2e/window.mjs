@@ -177,10 +177,9 @@ export async function readerWindow(user, binary = readerBinary) {
   return null
 }
 
-// The reader window's pixels as the X server has them (a netpbm image),
-// taken without holding up the test's other work.
-export async function windowImage(user) {
-  const window = await readerWindow(user)
+// The pixels of `window` (as readerWindow gives it) as the X server has them,
+// a netpbm image, taken without holding up the test's other work.
+export async function windowImage(user, window) {
   const env = { ...process.env, ...user.env, DISPLAY: await ensureDisplay() }
   const { stdout } = await promisify(execFile)(windowImageTool, ['--pid', window.pid, window.title], {
     env,
